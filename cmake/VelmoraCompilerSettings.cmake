@@ -1,0 +1,42 @@
+# Flags shared by every target of ours and by the JUCE library, so that the
+# plug-in, the tests and the benchmarks run exactly the same code.
+
+# DSP results depend on the order of single-precision operations: never let the
+# compiler fuse or reorder them.
+add_compile_options (-ffp-contract=off -fno-fast-math)
+
+if (VELMORA_ASAN AND VELMORA_TSAN)
+    message (FATAL_ERROR "VELMORA_ASAN and VELMORA_TSAN cannot be combined")
+endif()
+
+if (VELMORA_ASAN)
+    add_compile_options (-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options (-fsanitize=address,undefined)
+endif()
+
+if (VELMORA_TSAN)
+    add_compile_options (-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options (-fsanitize=thread)
+endif()
+
+# Warnings for the project's own code (JUCE's sources are compiled without them).
+add_library (velmora_warnings INTERFACE)
+target_compile_options (velmora_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter)
+
+# Adds a library for one subsystem folder: every .cpp in the folder, the folder
+# itself exported as include directory.
+function (velmora_add_subsystem_library name folder)
+    file (GLOB sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+    file (GLOB headers CONFIGURE_DEPENDS "${folder}/*.h")
+    if (sources)
+        add_library (${name} STATIC ${sources} ${headers})
+        target_include_directories (${name} PUBLIC "${folder}")
+        target_link_libraries (${name} PRIVATE velmora_warnings)
+        set (${name}_SCOPE PUBLIC PARENT_SCOPE)
+    else()
+        # A folder with headers only (or none yet) still gives a library to link.
+        add_library (${name} INTERFACE)
+        target_include_directories (${name} INTERFACE "${folder}")
+        set (${name}_SCOPE INTERFACE PARENT_SCOPE)
+    endif()
+endfunction()
