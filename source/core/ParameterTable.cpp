@@ -1,1 +1,1 @@
-// placeholder
+#include "VelmoraParameterIndex.h"
