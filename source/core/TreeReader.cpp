@@ -33,6 +33,78 @@ constexpr size_t minNodeBytes = 4;
 constexpr size_t minPropertyBytes = 3;
 constexpr size_t minVarBytes = 1;
 
+// Unicode limits for names: the last code point and the UTF-16 surrogate range,
+// which UTF-8 must not encode.
+constexpr uint32_t lastCodePoint = 0x10ffff;
+constexpr uint32_t firstSurrogate = 0xd800;
+constexpr uint32_t lastSurrogate = 0xdfff;
+
+/** True when the bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing
+    beyond U+10FFFF. JUCE writes nothing else, and its own check lets overlong forms
+    through, which it then decodes into different text. */
+bool isStrictUtf8 (const uint8_t* bytes, size_t length)
+{
+    size_t i = 0;
+
+    while (i < length)
+    {
+        auto lead = bytes[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        size_t extra = 0;
+        uint32_t codePoint = 0;
+        uint32_t smallest = 0;
+
+        if ((lead & 0xe0) == 0xc0)
+        {
+            extra = 1;
+            codePoint = lead & 0x1fu;
+            smallest = 0x80;
+        }
+        else if ((lead & 0xf0) == 0xe0)
+        {
+            extra = 2;
+            codePoint = lead & 0x0fu;
+            smallest = 0x800;
+        }
+        else if ((lead & 0xf8) == 0xf0)
+        {
+            extra = 3;
+            codePoint = lead & 0x07u;
+            smallest = 0x10000;
+        }
+        else
+        {
+            return false;
+        }
+
+        if (length - i <= extra)
+            return false;
+
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            auto continuation = bytes[i + k];
+
+            if ((continuation & 0xc0) != 0x80)
+                return false;
+
+            codePoint = (codePoint << 6) | (continuation & 0x3fu);
+        }
+
+        if (codePoint < smallest || codePoint > lastCodePoint || (codePoint >= firstSurrogate && codePoint <= lastSurrogate))
+            return false;
+
+        i += extra + 1;
+    }
+
+    return true;
+}
+
 /** Walks a tree stream the way JUCE's readers would, without building anything. */
 class TreeStreamWalker
 {
@@ -64,7 +136,7 @@ private:
 
         auto length = static_cast<size_t> (terminator - start);
 
-        if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (start), static_cast<int> (length)))
+        if (! isStrictUtf8 (start, length))
             return false;
 
         position += length + 1;

@@ -48,6 +48,10 @@ juce::ValueTree makeRichTree()
 
     root.appendChild (presets, nullptr);
     root.appendChild (juce::ValueTree ("parameters"), nullptr);
+
+    // Names in two-, three- and four-byte UTF-8.
+    juce::Identifier wideName (juce::String (juce::CharPointer_UTF8 ("n\xc3\xa4m\xe2\x82\xac\xf0\x9d\x84\x9e")));
+    root.appendChild (juce::ValueTree (wideName, { { wideName, 1 } }), nullptr);
     return root;
 }
 
@@ -127,6 +131,9 @@ TEST (TreeReader, RejectsCountsAndLengthsThatCannotFit)
         { "array count past its length", { 't', 0, 0x01, 1, 'p', 0, 0x01, 3, 7, 0x01, 9, 0 } },
         { "array shorter than its length", { 't', 0, 0x01, 1, 'p', 0, 0x01, 5, 7, 0x01, 1, 0, 0, 0 } },
         { "invalid UTF-8 in a name", { 't', 0xff, 0, 0, 0 } },
+        { "overlong UTF-8 in a name", { 't', 0xc1, 0xbd, 0, 0, 0 } },
+        { "UTF-16 surrogate in a name", { 't', 0xed, 0xa0, 0x80, 0, 0, 0 } },
+        { "code point beyond U+10FFFF in a name", { 't', 0xf4, 0x90, 0x80, 0x80, 0, 0, 0 } },
         { "child with empty type", { 't', 0, 0, 0x01, 1, 0, 0x01, 1, 'p', 0, 0, 0 } },
     };
 
