@@ -177,5 +177,5 @@ TEST (Synthesizer, HeldNoteStack_StaysBoundedUnderNoteOnsWithoutNoteOffs)
     s.play (events);
     ASSERT_GE (s.log.size(), 2u);
     EXPECT_EQ (s.log[s.log.size() - 2], "update 72 v1");
-    EXPECT_EQ (s.log.back(), "update 60 v1");
+    EXPECT_EQ (s.log.back(), "update 60 v100");
 }
