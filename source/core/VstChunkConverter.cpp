@@ -1,11 +1,15 @@
 #include "VstChunkConverter.h"
 
 #include "IChunk.h"
+#include "ParameterTable.h"
 #include "PluginState.h"
+#include "StateTreeIds.h"
 #include "TreeReader.h"
 #include "VstProgram.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace Halvorn
 {
@@ -14,6 +18,10 @@ namespace
 // Properties of the older state tree that kept several banks.
 const juce::Identifier banksId{ "banks" };
 const juce::Identifier currentBankIndexId{ "currentBankIndex" };
+
+// A program whose values stray from Init by at most this much in total holds nothing
+// worth importing.
+constexpr float emptyProgramTolerance = 1.0f;
 
 // Content layout of a "CTR_" record: controller, legacy parameter, min, max.
 constexpr size_t controllerNumberOffset = 0;
@@ -135,5 +143,27 @@ juce::ValueTree convertVstBankChunk (const void* data, int size)
         return tree;
 
     return {};
+}
+
+bool isEmptyProgram (juce::ValueTree preset)
+{
+    auto parameters = preset.getChildWithName (StateTreeIds::parameters);
+    float distance = 0.0f;
+
+    // Positions 0..120 against Init, 121 (the instance parameter's place) against 0.
+    for (int i = 0; i < kNumParameters; ++i)
+    {
+        auto stored = static_cast<double> (parameters.getChild (i).getProperty (StateTreeIds::value));
+
+        // Out-of-range doubles become infinities rather than an undefined conversion.
+        auto value = std::abs (stored) > std::numeric_limits<float>::max() ? (float) std::copysign (std::numeric_limits<float>::infinity(), stored)
+                                                                           : (float) stored;
+        auto initValue = i < kNumProgramParameters ? VelmoraParameterInitValue[i] : 0.0f;
+
+        if (value != initValue)
+            distance += std::abs (value - initValue);
+    }
+
+    return ! (distance > emptyProgramTolerance);
 }
 }

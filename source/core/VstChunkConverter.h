@@ -14,4 +14,9 @@ juce::ValueTree convertVstProgramChunk (const void* data, int size);
     current bank tree, or an invalid tree. Tagged records naming a program outside
     0..99 or a controller outside 0..129 are skipped. */
 juce::ValueTree convertVstBankChunk (const void* data, int size);
+
+/** True when the program's values (its "parameters" children, by position) differ
+    from the Init values by a total of at most 1.0; used to offer importing only the
+    programs of a legacy bank that hold something. */
+bool isEmptyProgram (juce::ValueTree preset);
 }

@@ -1,6 +1,8 @@
 #include "IChunk.h"
 #include "LegacyParameterMap.h"
+#include "PluginProcessorState.h"
 #include "StateTreeIds.h"
+#include "VelmoraPresetProvider.h"
 #include "VstChunkConverter.h"
 #include "VstProgram.h"
 
@@ -374,4 +376,44 @@ TEST (LegacyChunk, NonLegacyDataIsReadAsATree)
     EXPECT_FALSE (bank (Bytes (300, 0x5A)).isValid());
     EXPECT_FALSE (convertVstBankChunk (nullptr, 0).isValid());
     EXPECT_FALSE (convertVstProgramChunk (nullptr, -4).isValid());
+}
+
+TEST (LegacyChunk, EmptyProgramIsOneWithinATotalOfOneFromInit)
+{
+    VelmoraPresetProvider provider;
+    auto init = PluginProcessorState::createPreset (provider.getDefaultPreset());
+    EXPECT_TRUE (isEmptyProgram (init));
+
+    auto shifted = [&init] (std::initializer_list<std::pair<int, float>> changes)
+    {
+        auto copy = init.createCopy();
+        auto parameters = copy.getChildWithName (ids::parameters);
+
+        for (auto [index, delta] : changes)
+        {
+            auto parameter = parameters.getChild (index);
+            parameter.setProperty (ids::value, (double) ((float) parameter[ids::value] + delta), nullptr);
+        }
+
+        return copy;
+    };
+
+    EXPECT_TRUE (isEmptyProgram (shifted ({ { 3, -0.5f }, { 20, 0.25f } })));
+    EXPECT_FALSE (isEmptyProgram (shifted ({ { 3, -0.5f }, { 20, 0.25f }, { 40, 0.5f } })));
+
+    auto allZero = init.createCopy();
+    for (auto parameter : allZero.getChildWithName (ids::parameters))
+        parameter.setProperty (ids::value, 0.0, nullptr);
+    EXPECT_FALSE (isEmptyProgram (allZero));
+
+    // Position 121 counts against 0, not against the instance default.
+    auto withExtra = init.createCopy();
+    withExtra.getChildWithName (ids::parameters).appendChild (juce::ValueTree (ids::parameter, { { ids::tag, 121 }, { ids::value, 0.9 } }), nullptr);
+    EXPECT_TRUE (isEmptyProgram (withExtra));
+    withExtra.getChildWithName (ids::parameters).getChild (121).setProperty (ids::value, 1.5, nullptr);
+    EXPECT_FALSE (isEmptyProgram (withExtra));
+
+    auto huge = shifted ({});
+    huge.getChildWithName (ids::parameters).getChild (0).setProperty (ids::value, 1e300, nullptr);
+    EXPECT_FALSE (isEmptyProgram (huge));
 }

@@ -24,8 +24,10 @@ void putWord (std::vector<uint8_t>& bytes, size_t offset, uint32_t word)
 
 void convertBoth (const std::vector<uint8_t>& bytes)
 {
-    Halvorn::convertVstProgramChunk (bytes.data(), (int) bytes.size());
-    Halvorn::convertVstBankChunk (bytes.data(), (int) bytes.size());
+    Halvorn::isEmptyProgram (Halvorn::convertVstProgramChunk (bytes.data(), (int) bytes.size()));
+
+    for (const auto& preset : Halvorn::convertVstBankChunk (bytes.data(), (int) bytes.size()))
+        Halvorn::isEmptyProgram (preset);
 }
 }
 
