@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace Halvorn
 {
@@ -124,15 +125,18 @@ juce::ValueTree programToValueTree (Program& program)
     preset.appendChild (parameters, nullptr);
 
     // Controllers come in the order of the first legacy parameter each one drives,
-    // ties by controller number (the order starts ascending and the sort is stable).
-    std::stable_sort (program.visitingOrder.begin(), program.visitingOrder.end(), [&program] (int a, int b)
-                      { return smallestLegacyParameter (program.controllers[(size_t) a]) < smallestLegacyParameter (program.controllers[(size_t) b]); });
+    // ties by controller number.
+    std::array<int, numLegacyControllers> firstParameter;
+
+    for (int number = 0; number < numLegacyControllers; ++number)
+        firstParameter[(size_t) number] = smallestLegacyParameter (program.controllers[(size_t) number]);
+
+    std::iota (program.visitingOrder.begin(), program.visitingOrder.end(), 0);
+    std::sort (program.visitingOrder.begin(), program.visitingOrder.end(), [&firstParameter] (int a, int b)
+               { return std::make_pair (firstParameter[(size_t) a], a) < std::make_pair (firstParameter[(size_t) b], b); });
 
     for (auto number : program.visitingOrder)
     {
-        if (number < 0 || number >= numLegacyControllers)
-            continue;
-
         juce::ValueTree controller (ids::controller, { { ids::tag, number } });
 
         for (const auto& entry : program.controllers[(size_t) number])
