@@ -29,18 +29,29 @@ public:
     /** Writes numOutput samples to out from 2 * numOutput samples of in; out may equal in. */
     void process (float* out, const float* in, int numOutput)
     {
+        const auto readInputs = [in] (int t, float& path0, float& path1)
+        {
+            path0 = in[2 * t + 1];
+            path1 = in[2 * t];
+        };
+
+        const auto writeOutputs = [out] (int t, float path0, float path1)
+        {
+            out[t] = (path0 + path1) * 0.5f;
+        };
+
 #if SPKIT_HALFBAND_SSE
-        if constexpr (HalfBandAllPassPair<NumCoefs>::usesSimd)
+        if constexpr (Filter::kernel == HalfBandKernel::skewedLanes)
         {
             const __m128 half = _mm_set_ss (0.5f);
 
-            filter.runSimd (
+            filter.runSkewedLanes (
                 numOutput,
-                [in] (int t, __m128 firstGroupOutputs)
+                [in] (int t, __m128 lastVectorOutputs)
                 {
                     // The pair arrives as (even, odd); path 0 takes the odd sample.
                     const __m128 pair = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (in + 2 * t));
-                    return _mm_shuffle_ps (pair, firstGroupOutputs, _MM_SHUFFLE (1, 0, 0, 1));
+                    return _mm_shuffle_ps (pair, lastVectorOutputs, _MM_SHUFFLE (1, 0, 0, 1));
                 },
                 [out, half] (int t, __m128 pathOutputs)
                 {
@@ -50,11 +61,33 @@ public:
                 });
             return;
         }
+
+        if constexpr (Filter::kernel == HalfBandKernel::timeBlocks)
+        {
+            const __m128 half = _mm_set1_ps (0.5f);
+
+            filter.runTimeBlocks (
+                numOutput,
+                [in] (int block, __m128& path0, __m128& path1)
+                {
+                    const __m128 first = _mm_loadu_ps (in + 8 * block);
+                    const __m128 second = _mm_loadu_ps (in + 8 * block + 4);
+                    path0 = _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1));
+                    path1 = _mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0));
+                },
+                [out, half] (int block, __m128 path0, __m128 path1)
+                {
+                    _mm_storeu_ps (out + 4 * block, _mm_mul_ps (_mm_add_ps (path0, path1), half));
+                },
+                readInputs,
+                writeOutputs);
+            return;
+        }
 #endif
-        processScalar (out, in, numOutput);
+        filter.runScalar (numOutput, readInputs, writeOutputs);
     }
 
-    /** Plain scalar version of process with identical results, kept as the reference. */
+    /** Plain scalar version of process, kept as the reference. */
     void processScalar (float* out, const float* in, int numOutput)
     {
         filter.runScalar (
@@ -71,7 +104,8 @@ public:
     }
 
 private:
-    HalfBandAllPassPair<NumCoefs> filter;
+    using Filter = HalfBandAllPassPair<NumCoefs>;
+    Filter filter;
 };
 
 }

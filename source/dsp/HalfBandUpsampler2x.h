@@ -29,14 +29,26 @@ public:
     /** Writes 2 * numInput samples to out from numInput samples of in; the buffers must not overlap. */
     void process (float* out, const float* in, int numInput)
     {
-#if SPKIT_HALFBAND_SSE
-        if constexpr (HalfBandAllPassPair<NumCoefs>::usesSimd)
+        const auto readInputs = [in] (int t, float& path0, float& path1)
         {
-            filter.runSimd (
+            path0 = in[t];
+            path1 = in[t];
+        };
+
+        const auto writeOutputs = [out] (int t, float path0, float path1)
+        {
+            out[2 * t] = path0;
+            out[2 * t + 1] = path1;
+        };
+
+#if SPKIT_HALFBAND_SSE
+        if constexpr (Filter::kernel == HalfBandKernel::skewedLanes)
+        {
+            filter.runSkewedLanes (
                 numInput,
-                [in] (int t, __m128 firstGroupOutputs)
+                [in] (int t, __m128 lastVectorOutputs)
                 {
-                    return _mm_shuffle_ps (_mm_load1_ps (in + t), firstGroupOutputs, _MM_SHUFFLE (1, 0, 0, 0));
+                    return _mm_shuffle_ps (_mm_load1_ps (in + t), lastVectorOutputs, _MM_SHUFFLE (1, 0, 0, 0));
                 },
                 [out] (int t, __m128 pathOutputs)
                 {
@@ -44,11 +56,30 @@ public:
                 });
             return;
         }
+
+        if constexpr (Filter::kernel == HalfBandKernel::timeBlocks)
+        {
+            filter.runTimeBlocks (
+                numInput,
+                [in] (int block, __m128& path0, __m128& path1)
+                {
+                    path0 = _mm_loadu_ps (in + 4 * block);
+                    path1 = path0;
+                },
+                [out] (int block, __m128 path0, __m128 path1)
+                {
+                    _mm_storeu_ps (out + 8 * block, _mm_unpacklo_ps (path0, path1));
+                    _mm_storeu_ps (out + 8 * block + 4, _mm_unpackhi_ps (path0, path1));
+                },
+                readInputs,
+                writeOutputs);
+            return;
+        }
 #endif
-        processScalar (out, in, numInput);
+        filter.runScalar (numInput, readInputs, writeOutputs);
     }
 
-    /** Plain scalar version of process with identical results, kept as the reference. */
+    /** Plain scalar version of process, kept as the reference. */
     void processScalar (float* out, const float* in, int numInput)
     {
         filter.runScalar (
@@ -66,7 +97,8 @@ public:
     }
 
 private:
-    HalfBandAllPassPair<NumCoefs> filter;
+    using Filter = HalfBandAllPassPair<NumCoefs>;
+    Filter filter;
 };
 
 }

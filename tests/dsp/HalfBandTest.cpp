@@ -291,7 +291,9 @@ TEST (HalfBandStages, VectorCodeMatchesScalarReferenceAcrossBlocks)
     expectVectorMatchesScalar<HalfBandUpsampler2x<16>, 1, 2> (0.01, 16);
     expectVectorMatchesScalar<HalfBandUpsampler2x<8>, 1, 2> (0.255, 8);
     expectVectorMatchesScalar<HalfBandUpsampler2x<4>, 1, 2> (0.3775, 4);
+    expectVectorMatchesScalar<HalfBandUpsampler2x<2>, 1, 2> (0.43865, 2);
     expectVectorMatchesScalar<HalfBandDownsampler2x<16>, 2, 1> (0.01, 16);
     expectVectorMatchesScalar<HalfBandDownsampler2x<8>, 2, 1> (0.255, 8);
     expectVectorMatchesScalar<HalfBandDownsampler2x<4>, 2, 1> (0.3775, 4);
+    expectVectorMatchesScalar<HalfBandDownsampler2x<2>, 2, 1> (0.43865, 2);
 }
