@@ -1,6 +1,8 @@
 #include "HalfBandDesigner.h"
 #include "HalfBandDownsampler2x.h"
 #include "HalfBandUpsampler2x.h"
+#include "HiirDownsampler.h"
+#include "HiirUpsampler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,8 +95,54 @@ void halfBandStages16xUpDown (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * CHUNK);
 }
 
+/** A 1 kHz-ish sine at the base rate, standing for the drive's pre-filter. */
+class SineSource : public SPKit::Base
+{
+public:
+    void process (float* buffer, int n) override
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            buffer[i] = std::sin (phase);
+            phase = std::fmod (phase + 0.142f, 6.2831853f);
+        }
+    }
+
+private:
+    float phase = 0.0f;
+};
+
+/** Stands for the tube: passes the 16x signal through. */
+class Wire : public SPKit::Base
+{
+};
+
+void hiirUpThenDown (benchmark::State& state)
+{
+    _mm_setcsr (_mm_getcsr() | 0x8040);
+    SineSource source;
+    SPKit::HiirUpsampler up;
+    Wire wire;
+    SPKit::HiirDownsampler down;
+    up.setInput (&source);
+    wire.setInput (&up);
+    down.setInput (&wire);
+    down.setSamplingRate (44100.0f);
+
+    std::vector<float> buffer (CHUNK);
+
+    for (auto _ : state)
+    {
+        down.process (buffer.data(), CHUNK);
+        benchmark::DoNotOptimize (buffer.data());
+    }
+
+    state.SetItemsProcessed (state.iterations() * CHUNK);
+}
+
 }
 
 // Items are base-rate samples of one channel: ns per item = ns per channel-sample.
 BENCHMARK (halfBandStages16xUpDown<true>)->Name ("HalfBandStages16xUpDown/sse");
 BENCHMARK (halfBandStages16xUpDown<false>)->Name ("HalfBandStages16xUpDown/scalar");
+BENCHMARK (hiirUpThenDown)->Name ("HiirUpsamplerThenDownsampler");
