@@ -33,8 +33,7 @@ void ModDelay::process (float* buffer, int n)
     if (clearedCount < kLineLength)
     {
         // Clear once for the whole block, before its samples are read.
-        const int clearEnd = (int) std::min ((long long) clearedCount + (long long) kClearedPerSample * std::max (n, 0),
-                                             (long long) kLineLength);
+        const int clearEnd = std::min (clearedCount + kClearedPerSample * std::max (n, 0), kLineLength);
         std::fill (line.get() + clearedCount, line.get() + clearEnd, 0.0f);
         clearedCount = clearEnd;
     }
