@@ -1,0 +1,6 @@
+#include "SynthesizerVoice.h"
+
+bool SynthesizerVoice::isPlayingChannel (int channel) const
+{
+    return playingSound != nullptr && playingSound->appliesToChannel (channel);
+}

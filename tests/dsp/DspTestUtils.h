@@ -1,0 +1,187 @@
+#pragma once
+
+// Helpers shared by the DSP tests: a denormal guard, producer units that record how they are
+// pulled, and level measurements.
+
+#include "Base.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+#include <xmmintrin.h>
+
+namespace SPKitTest
+{
+
+constexpr double kTwoPi = 6.283185307179586;
+
+/** Turns on flush-to-zero and denormals-are-zero for its lifetime, as the audio block does. */
+class ScopedFlushToZero
+{
+public:
+    ScopedFlushToZero()
+        : savedMode (_mm_getcsr())
+    {
+        _mm_setcsr (savedMode | kFlushToZeroAndDenormalsAreZero);
+    }
+
+    ~ScopedFlushToZero()
+    {
+        _mm_setcsr (savedMode);
+    }
+
+    ScopedFlushToZero (const ScopedFlushToZero&) = delete;
+    ScopedFlushToZero& operator= (const ScopedFlushToZero&) = delete;
+
+private:
+    static constexpr unsigned int kFlushToZeroAndDenormalsAreZero = 0x8040;
+    unsigned int savedMode;
+};
+
+/** A source that outputs a constant and records its pulls: their number, their sizes and, if a
+    log is given, its own place in the order of pulls across several producers. */
+class ConstantSource : public SPKit::Base
+{
+public:
+    explicit ConstantSource (float valueToOutput = 0.0f, std::vector<const ConstantSource*>* pullLog = nullptr)
+        : value (valueToOutput)
+        , log (pullLog)
+    {
+    }
+
+    void process (float* buffer, int n) override
+    {
+        ++pullCount;
+        pullSizes.push_back (n);
+
+        if (log != nullptr)
+            log->push_back (this);
+
+        for (int i = 0; i < n; ++i)
+            buffer[i] = value;
+    }
+
+    void setOutput (SPKit::Processor* p) override
+    {
+        consumers.push_back (p);
+    }
+
+    void setSamplingRate (float hz) override
+    {
+        ++rateCallCount;
+        Base::setSamplingRate (hz);
+    }
+
+    float value;
+    int pullCount = 0;
+    int rateCallCount = 0;
+    std::vector<int> pullSizes;
+    std::vector<SPKit::Processor*> consumers;
+
+private:
+    std::vector<const ConstantSource*>* log;
+};
+
+/** A source that outputs its values one after another, then repeats the last one. */
+class SequenceSource : public SPKit::Base
+{
+public:
+    explicit SequenceSource (std::vector<float> valuesToOutput)
+        : values (std::move (valuesToOutput))
+    {
+    }
+
+    void process (float* buffer, int n) override
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            buffer[i] = values.empty() ? 0.0f : values[std::min (position, values.size() - 1)];
+            ++position;
+        }
+    }
+
+    std::vector<float> values;
+    size_t position = 0;
+};
+
+/** A sine source at its own sampling rate (the rate its consumer hands it). */
+class SineSource : public SPKit::Base
+{
+public:
+    explicit SineSource (double frequencyHz, float amplitudeToOutput = 1.0f)
+        : frequency (frequencyHz)
+        , amplitude (amplitudeToOutput)
+    {
+    }
+
+    void process (float* buffer, int n) override
+    {
+        const double step = kTwoPi * frequency / (double) samplingRate;
+
+        for (int i = 0; i < n; ++i)
+        {
+            buffer[i] = amplitude * (float) std::sin (phase);
+            phase = std::fmod (phase + step, kTwoPi);
+        }
+    }
+
+    void reset() override
+    {
+        phase = 0.0;
+    }
+
+    double frequency;
+    float amplitude;
+    double phase = 0.0;
+};
+
+/** Fills n samples of a sine of the given frequency and rate. */
+inline std::vector<float> makeSine (double frequencyHz, double sampleRate, int n, float amplitude = 1.0f)
+{
+    std::vector<float> samples ((size_t) n);
+
+    for (int i = 0; i < n; ++i)
+        samples[(size_t) i] = amplitude * (float) std::sin (kTwoPi * frequencyHz * i / sampleRate);
+
+    return samples;
+}
+
+/** Root-mean-square level of n samples. */
+inline double rms (const float* samples, int n)
+{
+    double sum = 0.0;
+
+    for (int i = 0; i < n; ++i)
+        sum += (double) samples[i] * samples[i];
+
+    return n > 0 ? std::sqrt (sum / n) : 0.0;
+}
+
+inline double rms (const std::vector<float>& samples)
+{
+    return rms (samples.data(), (int) samples.size());
+}
+
+/** A linear gain in decibels; silence comes out as -300 dB rather than minus infinity. */
+inline double toDecibels (double gain)
+{
+    return gain > 1.0e-15 ? 20.0 * std::log10 (gain) : -300.0;
+}
+
+/** True when every sample is a finite number. */
+inline bool allFinite (const float* samples, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (! std::isfinite (samples[i]))
+            return false;
+
+    return true;
+}
+
+inline bool allFinite (const std::vector<float>& samples)
+{
+    return allFinite (samples.data(), (int) samples.size());
+}
+
+}
