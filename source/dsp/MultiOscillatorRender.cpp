@@ -88,7 +88,9 @@ void MultiOscillator::renderScalar (float* left, int n)
     {
         const bool frequencyStep = hasFrequencyInput && isControlSample();
         const bool detuneStep = detuneInput != nullptr && i % kControlRateFactor == 0;
-        applyControl (i, frequencyStep, detuneStep);
+
+        if (frequencyStep || detuneStep)
+            applyControl (i, frequencyStep, detuneStep);
 
         smoothedFundamental = smooth (fundamentalLevel, smoothedFundamental, levelCoefficient);
         smoothedOdd = smooth (oddLevel, smoothedOdd, levelCoefficient);

@@ -7,6 +7,7 @@
 #include "MultiOscillator.h"
 #include "MultiOscillatorKernels.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace SPKit
@@ -48,6 +49,18 @@ void MultiOscillator::renderVectorised (float* left, int n)
     LFO* const modulators[] = { &vibrato[0], &vibrato[1], &vibrato[2], &vibrato[3] };
     LFO::FourWide modulatorOutputs (modulators);
 
+    // The level and its tables change only with the frequency, at control steps.
+    const float* tables[4];
+    float weight = 0.0f;
+    bool silentLevel = true;
+    const auto chooseTables = [&]
+    {
+        std::copy (levelTables, levelTables + 4, tables);
+        weight = levelWeight;
+        silentLevel = upperLevel == level;
+    };
+    chooseTables();
+
     alignas (16) int lower[4];
     alignas (16) int upper[4];
     alignas (16) float leftParts[4];
@@ -67,6 +80,7 @@ void MultiOscillator::renderVectorised (float* left, int n)
             increment0 = voiceIncrement[0];
             phases = _mm_loadu_ps (voicePhase + 1);
             increments = _mm_loadu_ps (voiceIncrement + 1);
+            chooseTables();
         }
 
         const __m128 modulation = modulatorOutputs.next();
@@ -89,14 +103,12 @@ void MultiOscillator::renderVectorised (float* left, int n)
         phases = _mm_add_ps (phases, increments);
         phases = _mm_sub_ps (phases, _mm_and_ps (_mm_cmpge_ps (phases, cycle), cycle));
 
-        if (upperLevel == level)
+        if (silentLevel)
         {
             left[i] = fundamental;
             right[i] = fundamental;
             continue; // the top level is silent: only the phases move on
         }
-
-        const float* const* tables = levelTables;
 
         // Voice 0: no vibrato.
         const int j0 = (int) phase0;
@@ -108,7 +120,7 @@ void MultiOscillator::renderVectorised (float* left, int n)
 
         const float mixLower0 = readTable (tables[0], j0, j1, u) * oddSmoothed + readTable (tables[2], j0, j1, u) * evenSmoothed;
         const float mixUpper0 = readTable (tables[1], j0, j1, u) * oddSmoothed + readTable (tables[3], j0, j1, u) * evenSmoothed;
-        const float v0 = mixLower0 + levelWeight * (mixUpper0 - mixLower0);
+        const float v0 = mixLower0 + weight * (mixUpper0 - mixLower0);
 
         // Voices 1 to 4: read positions moved by the vibrato, wrapped once each way, kept inside the table.
         __m128 x = _mm_add_ps (phases, _mm_mul_ps (depths, modulation));
@@ -157,7 +169,7 @@ void MultiOscillator::renderVectorised (float* left, int n)
         const __m128 even = _mm_set1_ps (evenSmoothed);
         const __m128 mixLower = _mm_add_ps (_mm_mul_ps (values[0], odd), _mm_mul_ps (values[2], even));
         const __m128 mixUpper = _mm_add_ps (_mm_mul_ps (values[1], odd), _mm_mul_ps (values[3], even));
-        const __m128 v = _mm_add_ps (mixLower, _mm_mul_ps (_mm_set1_ps (levelWeight), _mm_sub_ps (mixUpper, mixLower)));
+        const __m128 v = _mm_add_ps (mixLower, _mm_mul_ps (_mm_set1_ps (weight), _mm_sub_ps (mixUpper, mixLower)));
 
         _mm_store_ps (leftParts, _mm_mul_ps (leftGains, v));
         _mm_store_ps (rightParts, _mm_mul_ps (rightGains, v));

@@ -7,7 +7,7 @@ namespace SPKit
 
 /** The base of the kit's oscillators: a source with a phase and a frequency, whose frequency
     input is its control input at one eighth of its rate. It never reads an audio input. */
-class Oscillator : public virtual Controlled
+class alignas (16) Oscillator : public virtual Controlled
 {
 public:
     /** Runs the frequency input for n samples and leaves buffer unchanged. */

@@ -158,7 +158,7 @@ TEST (MultiOscillatorSimd, VectorisedVoicesMatchTheScalarReference)
             osc->setMultiSpread (0.4f);
 
             if (c.frequencyInput)
-                osc->setFrequencyInput (osc == &scalar ? &pitchB : &pitchA); // 300 Hz up to 600 Hz and down to 0
+                osc->setFrequencyInput (osc == &scalar ? &pitchB : &pitchA); // swings to 300 Hz; the negative half holds at 0
         }
 
         for (int block = 0; block < 400; ++block)
