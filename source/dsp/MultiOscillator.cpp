@@ -269,6 +269,8 @@ void MultiOscillator::setMultiLevel (float m)
 void MultiOscillator::setMultiSpread (float p)
 {
     multiSpread = p;
+    // Voice 0 gives up to the four others the share the multi level hands them; each side's
+    // gains add up to 1 at spread 0, and spread 1 puts voices 1 and 4 left, 2 and 3 right.
     const float m = multiLevel;
     leftGain[0] = rightGain[0] = (-4.0f * m) / voiceShare + 1.0f;
 

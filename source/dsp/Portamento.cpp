@@ -7,6 +7,7 @@ namespace SPKit
 
 namespace
 {
+constexpr double msPerSecond = 1000.0;
 constexpr double samplesPerStage = 3.5;                        // rate in samples divided among the stages
 constexpr double shortestStage = 10.0;                         // samples added to every glide length
 constexpr double poleDistance = 2.4;                           // p1 = 1 - poleDistance / length
@@ -58,7 +59,7 @@ void Portamento::setRate (float ms)
     // A negative (or NaN) time would put the first pole below 0.76 where its logarithm
     // stops existing; such a time glides like 0 ms.
     const double glideMs = rate >= 0.0 ? rate : 0.0;
-    const double length = ((double) samplingRate * (glideMs / 1000.0)) / samplesPerStage + shortestStage;
+    const double length = ((double) samplingRate * (glideMs / msPerSecond)) / samplesPerStage + shortestStage;
 
     p1 = -poleDistance / length + 1.0;
     p2 = p1 * poleSpacing;
