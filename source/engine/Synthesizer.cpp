@@ -4,7 +4,9 @@
 
 namespace
 {
-/** Room on the held-note stack reserved up front, so that ordinary playing never allocates. */
+/** Room on the held-note stack, reserved up front. A stream of note-ons without their
+    note-offs cannot grow the stack past it: the oldest entry gives way, so the audio
+    thread never allocates. */
 constexpr size_t kHeldNotesReserve = 256;
 
 /** Controller numbers with a meaning of their own. */
@@ -92,6 +94,9 @@ void Synthesizer::noteOn (int channel, int note, float velocity)
             }
         }
     }
+
+    if (heldNotes.size() >= kHeldNotesReserve)
+        heldNotes.erase (heldNotes.begin());
 
     heldNotes.push_back (note);
 }

@@ -162,3 +162,20 @@ TEST (Synthesizer, FindFreeVoice_PrefersIdleVoicesThenStealsTheOldest)
     const std::vector<std::string> expected{ "1: start 60 v1 w8192", "1: stop tail", "0: start 62 v1 w8192", "0: stop tail", "1: stop hard", "1: start 64 v1 w8192" };
     EXPECT_EQ (s.log, expected);
 }
+
+TEST (Synthesizer, HeldNoteStack_StaysBoundedUnderNoteOnsWithoutNoteOffs)
+{
+    // A stuck controller can send thousands of note-ons; the stack keeps the newest
+    // entries and the voice still follows the keys.
+    std::vector<juce::MidiMessage> events;
+    for (int i = 0; i < 5000; ++i)
+        events.push_back (on (60));
+    events.push_back (on (72));
+    events.push_back (off (72));
+
+    RecordingSynth s;
+    s.play (events);
+    ASSERT_GE (s.log.size(), 2u);
+    EXPECT_EQ (s.log[s.log.size() - 2], "update 72 v1");
+    EXPECT_EQ (s.log.back(), "update 60 v100");
+}

@@ -1,0 +1,81 @@
+#include "GuiCallQueue.h"
+
+namespace vf
+{
+/** Turns a producer's wake-up into an asynchronous update of the owning GuiCallQueue. */
+class GuiCallQueue::WakeUpThread : public juce::Thread
+{
+public:
+    explicit WakeUpThread (GuiCallQueue& queueToWake)
+        : juce::Thread ("GuiCallQueue")
+        , owner (queueToWake)
+    {
+    }
+
+    void wake()
+    {
+        wakeUp.signal();
+    }
+
+    void stop()
+    {
+        signalThreadShouldExit();
+        wakeUp.signal();
+        stopThread (-1);
+    }
+
+private:
+    void run() override
+    {
+        for (;;)
+        {
+            wakeUp.wait (-1);
+
+            if (threadShouldExit())
+                return;
+
+            owner.triggerAsyncUpdate();
+        }
+    }
+
+    GuiCallQueue& owner;
+    juce::WaitableEvent wakeUp;
+};
+
+GuiCallQueue::GuiCallQueue()
+    : CallQueue ("GuiCallQueue")
+    , wakeUpThread (std::make_unique<WakeUpThread> (*this))
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    CallQueue::synchronize();
+    wakeUpThread->startThread();
+}
+
+GuiCallQueue::~GuiCallQueue()
+{
+    if (! isClosed())
+        close();
+}
+
+void GuiCallQueue::close()
+{
+    wakeUpThread->stop();
+    cancelPendingUpdate();
+    markClosed();
+    CallQueue::synchronize();
+}
+
+void GuiCallQueue::signal()
+{
+    if (! wakeUpRequested.exchange (true))
+        wakeUpThread->wake();
+}
+
+void GuiCallQueue::handleAsyncUpdate()
+{
+    // Cleared before draining: whatever is appended from here on wakes the thread again.
+    wakeUpRequested.store (false);
+    CallQueue::synchronize();
+}
+
+}
