@@ -1,0 +1,255 @@
+#include "CubicEnv.h"
+#include "DspTestUtils.h"
+#include "Envelope.h"
+#include "Portamento.h"
+
+#include <gtest/gtest.h>
+
+using namespace SPKit;
+using namespace SPKitTest;
+
+namespace
+{
+/** Pulls n samples of the envelope applied to a constant 1 (its level curve). */
+std::vector<float> levels (Processor& unit, int n)
+{
+    std::vector<float> out ((size_t) n);
+    unit.process (out.data(), n);
+    return out;
+}
+
+/** An attack-release envelope at 1000 Hz: (10 ms, 1) then (20 ms, 0). */
+struct AttackRelease : public ::testing::Test
+{
+    AttackRelease()
+    {
+        envelope.setInput (&one);
+        envelope.setSamplingRate (1000.0f);
+        envelope.addSlope (10.0f, 1.0f);
+        envelope.addSlope (20.0f, 0.0f);
+    }
+
+    ConstantSource one{ 1.0f };
+    Envelope envelope;
+};
+} // namespace
+
+TEST_F (AttackRelease, RisesAndFallsInStraightLinesThenIdles)
+{
+    EXPECT_EQ (envelope.getCurrentLevel(), 0.0f);
+    EXPECT_EQ (envelope.getCurrentSlope(), 2);
+
+    envelope.setCurrentSlope (0);
+    const auto out = levels (envelope, 40);
+
+    for (int i = 0; i < 10; ++i)
+        EXPECT_NEAR (out[(size_t) i], 0.1f * (float) (i + 1), 1e-6f) << "sample " << i;
+
+    EXPECT_EQ (out[9], 1.0f);
+
+    for (int i = 10; i < 30; ++i)
+        EXPECT_NEAR (out[(size_t) i], 1.0f - 0.05f * (float) (i - 9), 1e-6f) << "sample " << i;
+
+    for (int i = 29; i < 40; ++i)
+        EXPECT_EQ (out[(size_t) i], 0.0f) << "sample " << i;
+
+    EXPECT_EQ (envelope.getCurrentSlope(), 2);
+}
+
+TEST_F (AttackRelease, RestartDuringTheLastSlopeMovesByTheResetFactor)
+{
+    struct Case
+    {
+        float resetFactor, firstSample;
+    };
+
+    // 5 samples into the release the level is 0.75; the restart rises 10 steps to 1.
+    for (const Case c : { Case{ 1.0f, 0.1f }, Case{ 0.0f, 0.775f }, Case{ 0.5f, 0.4375f } })
+    {
+        envelope.setResetFactor (c.resetFactor);
+        envelope.setCurrentSlope (0);
+        levels (envelope, 15);
+        ASSERT_NEAR (envelope.getCurrentLevel(), 0.75f, 1e-6f);
+
+        envelope.setCurrentSlope (0);
+        EXPECT_NEAR (levels (envelope, 1)[0], c.firstSample, 1e-6f) << "reset factor " << c.resetFactor;
+    }
+}
+
+TEST (Envelope, ReaimedSlopeArrivesAtItsNewLevelAtItsNewEnd)
+{
+    ConstantSource one (1.0f);
+    Envelope envelope;
+    envelope.setInput (&one);
+    envelope.setSamplingRate (1000.0f);
+    envelope.addSlope (10.0f, 1.5f);
+    envelope.addSlope (20.0f, 0.0f);
+    envelope.reset();
+    envelope.setCurrentSlope (0);
+
+    EXPECT_NEAR (levels (envelope, 2)[1], 0.3f, 1e-6f);
+    envelope.setSlope (5.0f, 0.5f, 0);
+    const auto out = levels (envelope, 3);
+    EXPECT_NEAR (out[0], 0.3f + 0.2f / 3.0f, 1e-6f);
+    EXPECT_EQ (out[2], 0.5f);
+    EXPECT_EQ (envelope.getCurrentSlope(), 1);
+}
+
+TEST (Envelope, ChangingAnArrivedSustainMovesAtOnce)
+{
+    ConstantSource one (1.0f);
+    Envelope envelope;
+    envelope.setInput (&one);
+    envelope.setSamplingRate (1000.0f);
+    envelope.addSlope (1.0f, 0.8f);
+    envelope.addSlope (10000000.0f, 0.8f); // sustain
+    envelope.addSlope (5.0f, 0.0f);
+    envelope.setCurrentSlope (0);
+    levels (envelope, 10);
+
+    envelope.setSlope (10000000.0f, 0.3f, 1);
+    EXPECT_EQ (levels (envelope, 1)[0], 0.3f);
+}
+
+TEST (Envelope, ZeroTimeSlopeEndsAtItsFirstSample)
+{
+    ConstantSource one (1.0f);
+    Envelope envelope;
+    envelope.setInput (&one);
+    envelope.addSlope (0.0f, 1.0f);
+    envelope.addSlope (-5.0f, 0.25f);
+    envelope.reset();
+    envelope.setCurrentSlope (0);
+    const auto out = levels (envelope, 3);
+    EXPECT_EQ (out[0], 1.0f);
+    EXPECT_EQ (out[1], 0.25f);
+    EXPECT_TRUE (allFinite (out));
+}
+
+TEST (Envelope, SamplingRateRescalesSlopesInSamples)
+{
+    Envelope envelope;
+    envelope.addSlope (10.0f, 1.0f);
+    envelope.setSamplingRate (96000.0f);
+    EXPECT_NEAR (envelope.getSlopeDuration (0), 10.0f, 1e-4f);
+}
+
+TEST (CubicEnv, CurveBendsTheSlopeThroughItsMidpoint)
+{
+    struct Case
+    {
+        float curve, atHalf;
+    };
+
+    for (const Case c : { Case{ 0.25f, 0.25f }, Case{ 0.5f, 0.5f }, Case{ 0.75f, 0.75f } })
+    {
+        ConstantSource one (1.0f);
+        CubicEnv envelope;
+        envelope.setInput (&one);
+        envelope.setSamplingRate (1000.0f);
+        envelope.addSlope (100.0f, 1.0f, c.curve);
+        envelope.addSlope (100.0f, 0.0f, 0.5f);
+        EXPECT_EQ (envelope.getCurrentLevel(), 0.0f);
+
+        envelope.setCurrentSlope (0);
+        const auto out = levels (envelope, 100);
+        EXPECT_NEAR (out[49], c.atHalf, 1e-5f) << "curve " << c.curve;
+        EXPECT_EQ (out[99], 1.0f) << "curve " << c.curve;
+
+        for (int i = 1; i < 100; ++i)
+            ASSERT_GE (out[(size_t) i], out[(size_t) i - 1]) << "curve " << c.curve << " sample " << i;
+
+        if (c.curve == 0.5f)
+        {
+            EXPECT_NEAR (out[19], 0.2f, 1e-5f); // a straight line
+        }
+    }
+}
+
+TEST (CubicEnv, ZeroTimeSlopeLastsOneMillisecond)
+{
+    ConstantSource one (1.0f);
+    CubicEnv envelope;
+    envelope.setInput (&one);
+    envelope.setSamplingRate (4000.0f);
+    envelope.addSlope (0.0f, 1.0f, 0.5f);
+    envelope.addSlope (1.0f, 0.0f, 0.5f);
+    envelope.setCurrentSlope (0);
+
+    const auto ramp = levels (envelope, 4);
+    EXPECT_NEAR (ramp[0], 0.25f, 1e-6f);
+    EXPECT_NEAR (ramp[1], 0.5f, 1e-6f);
+    EXPECT_EQ (ramp[3], 1.0f);
+}
+
+TEST (Portamento, GlidesInAnSShapeWhoseLengthFollowsTheRate)
+{
+    struct Case
+    {
+        float rate;
+        int halfWay, ninetyPercent;
+    };
+
+    for (const Case c : { Case{ 50.0f, 577, 1160 }, Case{ 500.0f, 3060, 7357 } })
+    {
+        ConstantSource step (1.0f);
+        Portamento glide;
+        glide.setInput (&step);
+        glide.setRate (c.rate);
+
+        std::vector<float> out (40000);
+
+        for (size_t start = 0; start < out.size(); start += 250)
+            glide.process (out.data() + start, 250);
+
+        const auto samplesTo = [&out] (float value)
+        { return (int) (std::find_if (out.begin(), out.end(), [value] (float y)
+                                      { return y >= value; }) -
+                        out.begin()) +
+                 1; };
+
+        EXPECT_EQ (out[0], 0.0f);
+        EXPECT_EQ (samplesTo (0.5f), c.halfWay) << "rate " << c.rate;
+        EXPECT_EQ (samplesTo (0.9f), c.ninetyPercent) << "rate " << c.rate;
+        EXPECT_NEAR (out.back(), 1.0f, 1e-5f);
+
+        if (c.rate == 50.0f)
+        {
+            // The first output after a step is exactly 0, then the glide starts with zero slope.
+            EXPECT_NEAR (out[1], 5.1e-8f, 0.1e-8f);
+            EXPECT_NEAR (out[2], 2.6e-7f, 0.1e-7f);
+        }
+    }
+}
+
+TEST (Portamento, InitializeStartsWithoutAGlideAndSetRateContinuesFromTheOutput)
+{
+    ConstantSource input (440.0f);
+    Portamento glide;
+    glide.setInput (&input);
+    glide.setRate (200.0f);
+    glide.initialize (440.0f);
+
+    for (float sample : levels (glide, 64))
+        ASSERT_NEAR (sample, 440.0f, 440.0f * 1e-6f);
+
+    input.value = 880.0f;
+    const float before = levels (glide, 300).back();
+    glide.setRate (20.0f);
+    const float after = levels (glide, 1)[0];
+    EXPECT_NEAR (after, before, 1.0f); // no jump when the rate changes mid-glide
+    EXPECT_NEAR (levels (glide, 4000).back(), 880.0f, 880.0f * 1e-5f);
+}
+
+TEST (Portamento, NegativeRateGlidesLikeZero)
+{
+    ConstantSource step (1.0f);
+    Portamento glide, zero;
+    glide.setInput (&step);
+    zero.setInput (&step);
+    glide.setRate (-100.0f);
+    zero.setRate (0.0f);
+
+    EXPECT_EQ (glide.getRate(), -100.0f);
+    EXPECT_EQ (levels (glide, 100), levels (zero, 100));
+}
