@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace SPKit
 {
 
@@ -47,7 +51,32 @@ void Log::process (float* buffer, int n)
 {
     Base::process (buffer, n);
 
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+
+#if defined(__SSE2__)
+    // Four samples per step, each lane computing exactly the expression of fastLog.
+    const __m128i exponentMask = _mm_set1_epi32 ((int) kExponentMask);
+    const __m128i exponentOffset = _mm_set1_epi32 (kExponentOffset);
+    const __m128i signAndMantissaMask = _mm_set1_epi32 ((int) kSignAndMantissaMask);
+    const __m128i exponentOfOne = _mm_set1_epi32 ((int) kExponentOfOne);
+    const __m128 squareCoefficient = _mm_set1_ps (kSquareCoefficient);
+    const __m128 linearCoefficient = _mm_set1_ps (kLinearCoefficient);
+    const __m128 constantTerm = _mm_set1_ps (kConstantTerm);
+    const __m128 ln2 = _mm_set1_ps (kLn2);
+
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128i bits = _mm_castps_si128 (_mm_loadu_ps (buffer + i));
+        const __m128i biasedExponent = _mm_and_si128 (_mm_srli_epi32 (bits, kExponentShift), exponentMask);
+        const __m128 exponent = _mm_cvtepi32_ps (_mm_sub_epi32 (biasedExponent, exponentOffset));
+        const __m128 mantissa = _mm_castsi128_ps (_mm_or_si128 (_mm_and_si128 (bits, signAndMantissaMask), exponentOfOne));
+
+        const __m128 quadratic = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (mantissa, squareCoefficient), linearCoefficient), mantissa), constantTerm);
+        _mm_storeu_ps (buffer + i, _mm_mul_ps (_mm_add_ps (exponent, quadratic), ln2));
+    }
+#endif
+
+    for (; i < n; ++i)
         buffer[i] = fastLog (buffer[i]);
 }
 

@@ -370,3 +370,23 @@ TEST (Buffered, WorkBufferIsAlignedAndZeroed)
         EXPECT_EQ (std::vector<float> (unit.data(), unit.data() + n), std::vector<float> ((size_t) n, 0.0f));
     }
 }
+
+TEST (ClassTree, AUnitBothControlledAndBufferedHasOneInputAndOneRate)
+{
+    // As an oscillator with a work buffer and a frequency input is built.
+    struct ControlledAndBuffered : public virtual Controlled, public virtual Buffered
+    {
+    };
+
+    ConstantSource audio, control;
+    ControlledAndBuffered unit;
+    unit.setInput (&audio);
+    unit.setControlInput (&control);
+    unit.setSamplingRate (48000.0f);
+
+    Processor& asProcessor = unit;
+    EXPECT_EQ (asProcessor.getInput(), &audio);
+    EXPECT_EQ (static_cast<Buffered&> (unit).getSamplingRate(), 48000.0f);
+    EXPECT_EQ (control.getSamplingRate(), 6000.0f);
+    EXPECT_EQ (unit.getBufferSize(), kMaxBlockSize);
+}

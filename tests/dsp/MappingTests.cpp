@@ -1,5 +1,6 @@
 #include "Clip.h"
 #include "Decibel.h"
+#include "InputAdapter.h"
 #include "DspTestUtils.h"
 #include "Linear.h"
 #include "Log.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace SPKit;
@@ -150,4 +152,30 @@ TEST (Unit, OutputsItsValueAndIgnoresAnyInput)
     EXPECT_EQ (unit.getInput(), nullptr);
     EXPECT_EQ (source.pullCount, 0);
     EXPECT_EQ (std::vector<float> (out, out + 8), std::vector<float> (8, 440.0f));
+}
+
+TEST (Log, BlockProcessingMatchesTheScalarExpressionBitForBit)
+{
+    // Values across the whole float range, odd lengths so the tail after the four-wide steps runs.
+    std::vector<float> values;
+    for (int step = -1200; step <= 1200; ++step)
+        values.push_back ((step % 2 == 0 ? 1.0f : -1.0f) * std::exp2 ((float) step / 9.7f));
+    values.insert (values.end(), { 0.0f, kInfinity, kNaN, 1.0e-40f, 3.0f, 1.0f, 2.0f });
+
+    for (int length : { (int) values.size(), 7, 3 })
+    {
+        InputAdapter source;
+        source.setSource (values.data(), length);
+        Log log;
+        log.setInput (&source);
+
+        std::vector<float> out ((size_t) length);
+        log.process (out.data(), length);
+
+        for (int i = 0; i < length; ++i)
+        {
+            const float expected = Log::fastLog (values[(size_t) i]);
+            EXPECT_EQ (std::memcmp (&out[(size_t) i], &expected, sizeof (float)), 0) << "x = " << values[(size_t) i];
+        }
+    }
 }

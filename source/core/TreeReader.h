@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cstddef>
+
+namespace Halvorn
+{
+/** Deepest nesting of nodes (and of arrays inside property values) that a stored tree
+    may have; the deepest tree the plug-in writes has seven levels. */
+constexpr int maxStoredTreeDepth = 16;
+
+/** Largest tree file the plug-in reads into memory; a bank of ten thousand programs
+    stays well below it. */
+constexpr juce::int64 maxStoredTreeFileBytes = 64 * 1024 * 1024;
+
+/** True when the bytes hold exactly one value tree in JUCE's binary stream form,
+    whose every count and length fits the bytes that follow it, nested no deeper than
+    maxStoredTreeDepth and with no bytes left over. Allocates nothing. */
+bool isWellFormedTreeStream (const void* data, size_t size);
+
+/** The one border through which every stored tree (file or chunk) enters the plug-in:
+    the tree the bytes hold when isWellFormedTreeStream accepts them, otherwise an
+    invalid tree. */
+juce::ValueTree readTreeChecked (const void* data, size_t size);
+
+/** Reads a tree file whose root must be of the given type: the root type name at the
+    start of the file is compared first, before the rest is loaded. A missing,
+    unreadable, oversized, foreign or malformed file gives an invalid tree. */
+juce::ValueTree readTreeFileChecked (const juce::File& file, const juce::Identifier& rootType);
+}

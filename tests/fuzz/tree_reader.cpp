@@ -1,0 +1,33 @@
+// Feeds arbitrary bytes to the checked tree reader and the validators. A tree the
+// reader accepts must be readable again once written, and write the same bytes then
+// (bytes, not values, are compared: a NaN property never equals itself).
+#include "PluginState.h"
+#include "TreeReader.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    auto tree = Halvorn::readTreeChecked (data, size);
+
+    if (! tree.isValid())
+        return 0;
+
+    Halvorn::PluginState::isValidStateTree (tree);
+    Halvorn::PluginState::isValidBankTree (tree);
+    Halvorn::PluginState::isValidProgramTree (tree);
+    Halvorn::PluginState::isValidMidiTree (tree);
+
+    juce::MemoryOutputStream rewritten;
+    tree.writeToStream (rewritten);
+    auto again = Halvorn::readTreeChecked (rewritten.getData(), rewritten.getDataSize());
+
+    juce::MemoryOutputStream rewrittenAgain;
+    again.writeToStream (rewrittenAgain);
+
+    if (! again.isValid() || rewritten.getMemoryBlock() != rewrittenAgain.getMemoryBlock())
+        std::abort();
+
+    return 0;
+}
