@@ -1,6 +1,7 @@
 #include "PluginProcessorState.h"
 
 #include "StateTreeIds.h"
+#include "TreeReader.h"
 
 namespace Halvorn
 {
@@ -47,5 +48,111 @@ juce::ValueTree PluginProcessorState::createState (const PresetProvider& provide
 
     state.appendChild (parameters, nullptr);
     return state;
+}
+
+//==============================================================================
+PluginProcessorState::PluginProcessorState (const PresetProvider& provider, vf::CallQueue& audioQueue)
+    : PluginState (audioQueue, createState (provider))
+    , programChangeManager (*this, audioQueue)
+{
+    const auto& firstPreset = provider.getPreset (0);
+
+    for (int k = 0; k < getNumProgramParameters(); ++k)
+        addParameterObject (provider.getProgramParameterName (k), k, firstPreset.getParameterValue (k));
+
+    for (int j = 0; j < getNumInstanceParameters(); ++j)
+        addParameterObject (provider.getInstanceParameterName (j), provider.getNumProgramParameters() + j, provider.getInstanceParameterValue (j));
+
+    programChangeManager.addListener (this, queue);
+}
+
+PluginProcessorState::~PluginProcessorState()
+{
+    for (auto* parameter : parameterObjects)
+        parameter->removeListener (this);
+
+    programChangeManager.removeListener (this);
+}
+
+void PluginProcessorState::addParameterObject (juce::String tag, int index, float value)
+{
+    auto* parameter = parameterObjects.add (new Parameter (tag, index, queue, value));
+    parameter->addListener (this, queue);
+}
+
+Parameter* PluginProcessorState::getParameterObject (int index) const
+{
+    return parameterObjects[index];
+}
+
+bool PluginProcessorState::invariant() const
+{
+    return true;
+}
+
+void PluginProcessorState::setState (juce::ValueTree state)
+{
+    replaceStateTree (state);
+    setCurrentProgramIndex (getCurrentProgramIndex());
+
+    for (int j = 0; j < getNumInstanceParameters(); ++j)
+        if (auto* parameter = getParameterObject (getNumProgramParameters() + j))
+            parameter->setValue (getInstanceParameterValue (j));
+
+    notifyStateChanged();
+}
+
+void PluginProcessorState::removeProgramTree (int index, int next)
+{
+    if (getNumPrograms() < 2)
+        return;
+
+    PluginState::removeProgramTree (index, next);
+}
+
+void PluginProcessorState::setCurrentProgramIndexInternal (int index, bool notify)
+{
+    PluginState::setCurrentProgramIndexInternal (index, notify);
+
+    for (int k = 0; k < getNumProgramParameters(); ++k)
+        if (auto* parameter = getParameterObject (k))
+            parameter->setValue (getProgramParameterValue (index, k));
+
+    if (queue.isAssociatedWithCurrentThread())
+        programChangeManager.setCurrentProgramInternal (index);
+    else
+        queue.call (&ProgramChangeManager::setCurrentProgramInternal, &programChangeManager, index);
+}
+
+void PluginProcessorState::currentProgramChanged (int program)
+{
+    if (queue.isAssociatedWithCurrentThread())
+        currentProgramChangedInternal (program);
+    else
+        queue.call (&PluginProcessorState::currentProgramChangedInternal, this, program);
+}
+
+void PluginProcessorState::currentProgramChangedInternal (int program)
+{
+    if (getCurrentProgramIndex() == program)
+        return;
+
+    // An announcement overtaken by a direct selection or a new target run in the same
+    // drain would record one program while another one's values are loaded.
+    if (! programChangeManager.isSwitchingTo (program))
+        return;
+
+    PluginState::setCurrentProgramIndexInternal (program, true);
+}
+
+void PluginProcessorState::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    auto tree = readTreeChecked (data, (size_t) sizeInBytes);
+
+    if (isValidStateTree (tree))
+        setState (tree);
 }
 }

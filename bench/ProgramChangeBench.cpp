@@ -1,0 +1,85 @@
+#include "ManualCallQueue.h"
+#include "PluginProcessorState.h"
+#include "VelmoraPresetProvider.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr int blockSize = 64;
+// Samples of one switch from rest at 44.1 kHz, rounded up to whole blocks.
+constexpr int switchSamples = 2560;
+
+/** The processor-side state on an "Audio" queue owned by the benchmark thread. */
+struct AudioSideState
+{
+    AudioSideState()
+    {
+        audio.synchronize();
+    }
+
+    Halvorn::VelmoraPresetProvider provider;
+    vf::ManualCallQueue audio{ "Audio" };
+    Halvorn::PluginProcessorState state{ provider, audio };
+};
+}
+
+// How long the host's thread holds the tree's read lock for a chunk: the longest the
+// audio thread can wait for it.
+static void BM_CopyFactoryState (benchmark::State& state)
+{
+    AudioSideState side;
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (side.state.copyState());
+}
+BENCHMARK (BM_CopyFactoryState)->Unit (benchmark::kMillisecond);
+
+// One parameter edit recorded into the current program, as each drain does per change.
+static void BM_MirrorParameterEdit (benchmark::State& state)
+{
+    AudioSideState side;
+    int index = 0;
+
+    for (auto _ : state)
+    {
+        side.state.parameterChanged (index, 0.5f);
+        index = (index + 1) % side.state.getNumParameters();
+    }
+}
+BENCHMARK (BM_MirrorParameterEdit);
+
+// The fade step of a block with no switch running.
+static void BM_ProgramChangeAtRest (benchmark::State& state)
+{
+    AudioSideState side;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    buffer.clear();
+
+    for (auto _ : state)
+        side.state.getProgramChangeManager().process (buffer);
+}
+BENCHMARK (BM_ProgramChangeAtRest);
+
+// A whole switch in blocks of 64: fades, announcement and the 121 staged loads, with
+// their notifications drained as the audio thread would.
+static void BM_ProgramChangeWholeSwitch (benchmark::State& state)
+{
+    AudioSideState side;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    int program = 1;
+
+    for (auto _ : state)
+    {
+        side.state.getProgramChangeManager().setTargetProgram (program);
+        program = program % 200 + 1;
+
+        for (int done = 0; done < switchSamples; done += blockSize)
+        {
+            side.audio.synchronize();
+            buffer.clear();
+            side.state.getProgramChangeManager().process (buffer);
+        }
+    }
+}
+BENCHMARK (BM_ProgramChangeWholeSwitch)->Unit (benchmark::kMicrosecond);
