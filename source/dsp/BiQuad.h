@@ -66,12 +66,22 @@ public:
     virtual void calculateCoeffs();
 
 private:
+    /** Coefficients and memory in double precision, used only while the single-precision
+        coefficients of the current setting would be unstable. */
+    struct PreciseSection
+    {
+        bool active = false;
+        double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    };
+
     int type = peakEQ;
     float frequency = 20.0f;
     float Q = 0.0f;
     float gain = 0.0f;
     float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+    PreciseSection precise;
 };
 
 }

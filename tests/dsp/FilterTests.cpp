@@ -427,3 +427,44 @@ TEST (BiQuad, ZeroOrNegativeFrequencyGivesAFiniteOutput)
         }
     }
 }
+
+TEST (BiQuad, LowCornersAtHighRatesStayStableAndKeepTheirShelf)
+{
+    // Rounded to single precision, these coefficients would put a pole outside the unit circle.
+    struct Case
+    {
+        float rate;
+        int type;
+        float frequency;
+        float gainDb;
+    };
+
+    const Case cases[] = {
+        { 96000.0f, BiQuad::lowShelf, 20.46f, 50.0f },
+        { 192000.0f, BiQuad::lowShelf, 20.46f, 50.0f },
+        { 192000.0f, BiQuad::highShelf, 20.46f, -50.0f },
+        { 96000.0f, BiQuad::highShelf, 3.0f, 50.0f },
+    };
+
+    ScopedFlushToZero ftz;
+
+    for (const auto& c : cases)
+    {
+        BiQuad filter;
+        filter.setSamplingRate (c.rate);
+        filter.setType (c.type);
+        filter.setFrequency (c.frequency);
+        filter.setGain (c.gainDb);
+        Rig rig (filter);
+
+        // The shelf's two plateaus: its full gain at DC, none far above the corner (or the
+        // reverse for the high shelf).
+        const float dcGainDb = c.type == BiQuad::lowShelf ? c.gainDb : 0.0f;
+        const auto settled = rig.run (std::vector<float> ((size_t) (4.0f * c.rate), 1.0f));
+        EXPECT_TRUE (allFinite (settled));
+        EXPECT_NEAR (toDecibels (settled.back()), dcGainDb, 0.1) << c.rate << " Hz rate, type " << c.type;
+
+        filter.reset();
+        EXPECT_NEAR (rig.gainDb (2000.0, 0.5), c.gainDb - dcGainDb, 0.1) << c.rate << " Hz rate, type " << c.type;
+    }
+}
