@@ -164,18 +164,36 @@ void BiQuad::process (float* buffer, int n)
 {
     Controlled::process (buffer, n);
 
-    const bool controlled = getControlInput() != nullptr;
+    if (getControlInput() == nullptr)
+    {
+        filter (buffer, 0, n);
+        return;
+    }
+
+    // A control sample recomputes the coefficients before it is filtered.
     const float* gains = getControlValues();
+    int start = 0;
 
     for (int i = 0; i < n; ++i)
     {
-        if (controlled && isControlSample())
-            setGain (gains[i]);
-
-        const float x = buffer[i];
-
-        if (! precise.active)
+        if (isControlSample())
         {
+            filter (buffer, start, i);
+            setGain (gains[i]);
+            start = i;
+        }
+    }
+
+    filter (buffer, start, n);
+}
+
+void BiQuad::filter (float* buffer, int begin, int end) noexcept
+{
+    if (! precise.active)
+    {
+        for (int i = begin; i < end; ++i)
+        {
+            const float x = buffer[i];
             const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
             x2 = x1;
             x1 = x;
@@ -183,9 +201,14 @@ void BiQuad::process (float* buffer, int n)
             y1 = y;
             buffer[i] = y;
         }
-        else
+    }
+    else
+    {
+        auto& p = precise;
+
+        for (int i = begin; i < end; ++i)
         {
-            auto& p = precise;
+            const double x = buffer[i];
             const double y = p.b0 * x + p.b1 * p.x1 + p.b2 * p.x2 - p.a1 * p.y1 - p.a2 * p.y2;
             p.x2 = p.x1;
             p.x1 = x;

@@ -75,6 +75,9 @@ private:
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     };
 
+    /** Runs the recursion over buffer[begin..end) with the current coefficients. */
+    void filter (float* buffer, int begin, int end) noexcept;
+
     int type = peakEQ;
     float frequency = 20.0f;
     float Q = 0.0f;
