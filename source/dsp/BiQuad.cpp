@@ -1,5 +1,5 @@
-// Single-precision arithmetic in the cookbook's order of operations: results are bit-exact with
-// the reference law, so do not regroup the expressions. Only settings whose single-precision
+// Single-precision arithmetic in the cookbook's order of operations: results must stay bit-exact with
+// the voiced sound, so do not regroup the expressions. Only settings whose single-precision
 // coefficients would be unstable fall back to the same law in double precision.
 
 #include "BiQuad.h"
@@ -32,7 +32,7 @@ struct Coefficients
 };
 
 /** The cookbook coefficients, divided by a0, in the precision of Real. The constants are given
-    in double and round to the exact single-precision values of the reference law. */
+    in double and round to exactly the single-precision values the filter is voiced with. */
 template <typename Real>
 Coefficients<Real> cookbook (int type, Real f0, Real bandwidth, Real gainDb, Real rate)
 {

@@ -1,5 +1,5 @@
 // Single-precision arithmetic in the mute's own order of operations: the gain ramp accumulates
-// exactly as the reference law does.
+// exactly as the fade was voiced.
 
 #include "Mute.h"
 

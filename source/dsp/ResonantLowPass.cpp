@@ -1,5 +1,5 @@
-// Single-precision arithmetic in the filter's own order of operations: results are bit-exact with
-// the reference law, so do not regroup the expressions.
+// Single-precision arithmetic in the filter's own order of operations: results must stay bit-exact with
+// the sound the presets were voiced with, so do not regroup the expressions.
 
 #include "ResonantLowPass.h"
 
