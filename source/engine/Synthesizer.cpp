@@ -346,6 +346,11 @@ void Synthesizer::dispatch (const juce::MidiMessageMetadata& event)
     const int data1 = event.data[1];
     const int data2 = event.data[2];
 
+    // A data byte with its top bit set is a status byte: the message was cut short by
+    // another, and its values (note 255, velocity 2.0) mean nothing.
+    if (((data1 | data2) & 0x80) != 0)
+        return;
+
     switch (status & 0xf0)
     {
         case 0x90:

@@ -71,13 +71,19 @@ TEST (Synthesizer, RenderNextBlock_SplitsAtEventsAndDispatchesLateOnesAtTheLastS
     }
 }
 
-TEST (Synthesizer, RenderNextBlock_IgnoresMessagesCutShortOfTheirDataBytes)
+TEST (Synthesizer, RenderNextBlock_IgnoresMessagesCutShortOrWithStatusBytesAsData)
 {
     RecordingSynth s;
     juce::MidiBuffer midi;
     const juce::uint8 truncatedNoteOn[] = { 0x90, 60 };
     midi.addEvent (truncatedNoteOn, (int) sizeof (truncatedNoteOn), 0);
     midi.addEvent (juce::MidiMessage::createSysExMessage (truncatedNoteOn, 2), 1);
+    const juce::uint8 noteOnWithStatusInData[] = { 0x90, 0xff, 0x7f };
+    const juce::uint8 velocityWithTopBit[] = { 0x90, 60, 0xfe };
+    const juce::uint8 wheelWithTopBit[] = { 0xe0, 0x80, 0x40 };
+    midi.addEvent (noteOnWithStatusInData, 3, 2);
+    midi.addEvent (velocityWithTopBit, 3, 3);
+    midi.addEvent (wheelWithTopBit, 3, 4);
 
     s.synth.renderNextBlock (s.buffer, midi, 0, 16);
 
