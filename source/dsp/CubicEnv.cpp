@@ -46,14 +46,14 @@ void CubicEnv::process (float* buffer, int n)
                 }
                 else
                 {
-                    velocity = 0.0f;
-                    acceleration = 0.0f;
+                    velocity = 0.0;
+                    acceleration = 0.0;
                     currentSlope = slopeCount;
                 }
             }
         }
 
-        buffer[i] = buffer[i] * level;
+        buffer[i] = buffer[i] * (float) level;
     }
 }
 
@@ -72,12 +72,12 @@ void CubicEnv::reset()
     if (slopeCount > 0)
     {
         level = slopes[slopeCount - 1].level;
-        velocity = 0.0f;
-        acceleration = 0.0f;
+        velocity = 0.0;
+        acceleration = 0.0;
     }
     else
     {
-        level = 0.0f;
+        level = 0.0;
     }
 
     currentSlope = slopeCount;
@@ -103,17 +103,18 @@ void CubicEnv::setSlope (float ms, float newLevel, float curve, int i)
 
     if (i == currentSlope)
     {
-        if (std::abs ((double) (level - slopes[i].level)) < arrivedTolerance)
+        // The difference is taken in single precision, as the level is reported.
+        if (std::abs ((double) ((float) level - slopes[i].level)) < arrivedTolerance)
         {
             level = newLevel;
-            velocity = 0.0f;
-            acceleration = 0.0f;
+            velocity = 0.0;
+            acceleration = 0.0;
         }
         else
         {
             // The rest of a re-aimed slope is a straight line to the new level at the new end.
-            velocity = (newLevel - level) / (ms / msPerSample - (float) counter);
-            acceleration = 0.0f;
+            velocity = ((double) newLevel - level) / (double) (ms / msPerSample - (float) counter);
+            acceleration = 0.0;
         }
     }
 
@@ -126,16 +127,16 @@ void CubicEnv::setCurrentSlope (int i)
 {
     // A parabola from the present level L that passes M = L + curve (T - L) half-way and
     // arrives at T after N samples, run by forward differences.
-    const float n = slopes[i].duration;
-    const float target = slopes[i].level;
-    const float distance = target - level;
-    const float middle = slopes[i].curve * distance + level;
-    const float bend = (target + level) - 2.0f * middle;
+    const double n = slopes[i].duration;
+    const double target = slopes[i].level;
+    const double distance = target - level;
+    const double middle = (double) slopes[i].curve * distance + level;
+    const double bend = (target + level) - 2.0 * middle;
 
     currentSlope = i;
     counter = 0;
-    velocity = (distance - 2.0f * bend) / n + 2.0f * bend / (n * n);
-    acceleration = 4.0f * bend / (n * n);
+    velocity = (distance - 2.0 * bend) / n + 2.0 * bend / (n * n);
+    acceleration = 4.0 * bend / (n * n);
 }
 
 int CubicEnv::getCurrentSlope() const
@@ -150,7 +151,7 @@ int CubicEnv::getNumSlopes() const
 
 float CubicEnv::getCurrentLevel() const
 {
-    return level;
+    return (float) level;
 }
 
 } // namespace SPKit

@@ -55,9 +55,11 @@ private:
     int slopeCount = 0;
     int currentSlope = 0;
     int counter = 0;
-    float level = 0.0f;
-    float velocity = 0.0f;     // change of the level per sample
-    float acceleration = 0.0f; // change of the velocity per sample
+    // The running curve is kept in double: summed in single precision over the millions of samples
+    // of a long slope at a high rate, it would drift by up to a tenth and land with a step.
+    double level = 0.0;
+    double velocity = 0.0;     // change of the level per sample
+    double acceleration = 0.0; // change of the velocity per sample
     float msPerSample;
     Slope* slopes;
 

@@ -44,7 +44,7 @@ void Envelope::process (float* buffer, int n)
             }
         }
 
-        buffer[i] = buffer[i] * level;
+        buffer[i] = buffer[i] * (float) level;
     }
 }
 
@@ -62,7 +62,7 @@ void Envelope::reset()
 {
     level = slopeCount > 0 ? slopes[slopeCount - 1].level : 0.0f;
     currentSlope = slopeCount;
-    increment = 0.0f;
+    increment = 0.0;
 }
 
 void Envelope::addSlope (float ms, float newLevel)
@@ -80,16 +80,16 @@ void Envelope::setSlope (float ms, float newLevel, int i)
 
     if (i == currentSlope)
     {
-        if (level == slopes[i].level)
+        if (level == (double) slopes[i].level)
         {
             level = newLevel;
-            increment = 0.0f;
+            increment = 0.0;
         }
         else
         {
             // Re-aim the ramp so it arrives at the new level at the slope's new end. Should the
             // new end already have passed, the next sample ends the slope on its level.
-            increment = (newLevel - level) / (ms / msPerSample - (float) counter);
+            increment = ((double) newLevel - level) / (double) (ms / msPerSample - (float) counter);
         }
     }
 
@@ -107,10 +107,10 @@ void Envelope::setCurrentSlope (int i)
     const int lastSlope = slopeCount - 1;
 
     if (i == 0 && currentSlope == lastSlope)
-        level = level + (slopes[lastSlope].level - level) * resetFactor;
+        level = level + ((double) slopes[lastSlope].level - level) * (double) resetFactor;
 
     currentSlope = i;
-    increment = (slopes[i].level - level) / slopes[i].duration;
+    increment = ((double) slopes[i].level - level) / (double) slopes[i].duration;
     counter = 0;
 }
 
@@ -121,7 +121,7 @@ int Envelope::getCurrentSlope() const
 
 float Envelope::getCurrentLevel() const
 {
-    return level;
+    return (float) level;
 }
 
 int Envelope::getNumSlopes() const

@@ -58,8 +58,10 @@ private:
     };
 
     int slopeCount = 0;
-    float level = 0.0f;
-    float increment = 0.0f;
+    // The running level is kept in double: summed in single precision over the millions of samples
+    // of a long slope at a high rate, it would drift by a hundredth and land with a step.
+    double level = 0.0;
+    double increment = 0.0; // added to the level per sample
     int currentSlope = 0;
     int counter = 0;
     float msPerSample;

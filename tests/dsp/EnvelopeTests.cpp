@@ -182,6 +182,85 @@ TEST (CubicEnv, ZeroTimeSlopeLastsOneMillisecond)
     EXPECT_EQ (ramp[3], 1.0f);
 }
 
+TEST (EnvelopeLongSlopes, FollowTheirCurveAndArriveWithoutAStep)
+{
+    // Releases, decays and attacks of up to 48 s (eight synced beats at 10 bpm) run for millions
+    // of samples at high rates. Each slope must stay on its line or parabola all the way, so that
+    // the exact level it lands on at its end is no audible step (a straight slope is curve 0.5).
+    struct Case
+    {
+        bool curved;
+        float rate, ms, from, to, curve;
+    };
+
+    const Case cases[] = {
+        { true, 192000.0f, 10000.0f, 1.0f, 0.0f, 0.75f }, // amplitude release
+        { true, 192000.0f, 10000.0f, 1.0f, 0.5f, 0.75f }, // amplitude decay to a sustain
+        { true, 192000.0f, 10000.0f, 0.0f, 1.0f, 0.25f }, // amplitude attack
+        { true, 44100.0f, 48000.0f, 1.0f, 0.0f, 0.75f },  // synced release at a slow tempo
+        { false, 24000.0f, 48000.0f, 1.0f, 0.0f, 0.5f },  // filter envelope at the control rate of 192 kHz
+        { false, 192000.0f, 10000.0f, 1.0f, 0.3f, 0.5f },
+    };
+
+    ScopedFlushToZero ftz;
+
+    for (const auto& c : cases)
+    {
+        ConstantSource one (1.0f);
+        CubicEnv cubic;
+        Envelope straight;
+        Processor& unit = c.curved ? static_cast<Processor&> (cubic) : straight;
+        unit.setInput (&one);
+        unit.setSamplingRate (c.rate);
+
+        // Slope 0 jumps to the start level, slope 1 is the one measured.
+        if (c.curved)
+        {
+            cubic.addSlope (0.0f, c.from, 0.5f);
+            cubic.addSlope (c.ms, c.to, c.curve);
+            cubic.setCurrentSlope (0);
+        }
+        else
+        {
+            straight.addSlope (0.0f, c.from);
+            straight.addSlope (c.ms, c.to);
+            straight.setCurrentSlope (0);
+        }
+
+        const auto slope = [&]
+        { return c.curved ? cubic.getCurrentSlope() : straight.getCurrentSlope(); };
+
+        while (slope() == 0)
+            levels (unit, 1);
+
+        // The parabola of the slope's set-up, evaluated exactly.
+        const double n = (double) c.ms * (double) c.rate / 1000.0;
+        const double distance = (double) c.to - c.from;
+        const double bend = ((double) c.to + c.from) - 2.0 * ((double) c.curve * distance + c.from);
+        const double velocity = (distance - 2.0 * bend) / n + 2.0 * bend / (n * n);
+        const double acceleration = 4.0 * bend / (n * n);
+
+        double worst = 0.0;
+        float lastBeforeEnd = 0.0f;
+        std::vector<float> block (256);
+
+        for (long k = 1; slope() == 1;)
+        {
+            unit.process (block.data(), (int) block.size());
+
+            for (size_t i = 0; i < block.size() && (double) k < n; ++i, ++k)
+            {
+                const double exact = c.from + (double) k * velocity + acceleration * (double) k * (double) (k - 1) / 2.0;
+                worst = std::max (worst, std::abs (block[i] - exact));
+                lastBeforeEnd = block[i];
+            }
+        }
+
+        EXPECT_LT (worst, 1e-4) << c.rate << " Hz, " << c.ms << " ms, curve " << c.curve;
+        EXPECT_NEAR (lastBeforeEnd, c.to, 1e-4f) << c.rate << " Hz, " << c.ms << " ms, curve " << c.curve;
+    }
+}
+
 TEST (Portamento, GlidesInAnSShapeWhoseLengthFollowsTheRate)
 {
     struct Case
