@@ -95,6 +95,32 @@ void halfBandStages16xUpDown (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * CHUNK);
 }
 
+/** One 2x stage alone, run for its share of a 16x round trip of one base-rate chunk: Steps
+    filter steps (one per low-rate sample) per base-rate sample. */
+template <template <int> class Stage, int NumCoefs, int Steps>
+void halfBandStage (benchmark::State& state)
+{
+    _mm_setcsr (_mm_getcsr() | 0x8040);
+    Stage<NumCoefs> stage;
+    double coefs[NumCoefs];
+    const double transition[] = { 0.0, 0.0, 0.43865, 0.0, 0.3775, 0.0, 0.0, 0.0, 0.255, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.01 };
+    SPKit::designHalfBandCoefficients (coefs, NumCoefs, transition[NumCoefs]);
+    stage.setCoefficients (coefs);
+
+    std::vector<float> in (CHUNK * FACTOR * 2), out (CHUNK * FACTOR * 2);
+
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = std::sin (0.0123f * (float) i);
+
+    for (auto _ : state)
+    {
+        stage.process (out.data(), in.data(), Steps * CHUNK);
+        benchmark::DoNotOptimize (out.data());
+    }
+
+    state.SetItemsProcessed (state.iterations() * CHUNK);
+}
+
 /** A 1 kHz-ish sine at the base rate, standing for the drive's pre-filter. */
 class SineSource : public SPKit::Base
 {
@@ -146,3 +172,11 @@ void hiirUpThenDown (benchmark::State& state)
 BENCHMARK (halfBandStages16xUpDown<true>)->Name ("HalfBandStages16xUpDown/sse");
 BENCHMARK (halfBandStages16xUpDown<false>)->Name ("HalfBandStages16xUpDown/scalar");
 BENCHMARK (hiirUpThenDown)->Name ("HiirUpsamplerThenDownsampler");
+BENCHMARK (halfBandStage<SPKit::HalfBandUpsampler2x, 16, 1>)->Name ("HalfBandStage/up16");
+BENCHMARK (halfBandStage<SPKit::HalfBandUpsampler2x, 8, 2>)->Name ("HalfBandStage/up8");
+BENCHMARK (halfBandStage<SPKit::HalfBandUpsampler2x, 4, 4>)->Name ("HalfBandStage/up4");
+BENCHMARK (halfBandStage<SPKit::HalfBandUpsampler2x, 2, 8>)->Name ("HalfBandStage/up2");
+BENCHMARK (halfBandStage<SPKit::HalfBandDownsampler2x, 2, 8>)->Name ("HalfBandStage/down2");
+BENCHMARK (halfBandStage<SPKit::HalfBandDownsampler2x, 4, 4>)->Name ("HalfBandStage/down4");
+BENCHMARK (halfBandStage<SPKit::HalfBandDownsampler2x, 8, 2>)->Name ("HalfBandStage/down8");
+BENCHMARK (halfBandStage<SPKit::HalfBandDownsampler2x, 16, 1>)->Name ("HalfBandStage/down16");
