@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -18,7 +19,7 @@ enum class HalfBandKernel
 {
     scalar,      ///< one sample of one section at a time (the reference)
     skewedLanes, ///< SSE, four sections per vector in a pipeline, same arithmetic as the reference
-    timeBlocks   ///< SSE, four consecutive samples of one section per vector
+    lookAhead    ///< SSE, both paths at two consecutive steps per vector, recursion spread over several steps
 };
 
 /** The two all-pass paths of a polyphase half-band stage, run at the stage's lower rate.
@@ -35,10 +36,15 @@ public:
 
     /** The vector kernel that pays for this size: a pipeline over sections needs whole vectors of
         them and enough vectors to keep the processor busy; short cascades, which also run at the
-        highest rates, are better vectorised over time. */
-    static constexpr HalfBandKernel kernel = ! SPKIT_HALFBAND_SSE                 ? HalfBandKernel::scalar
-                                             : NumCoefs % 4 == 0 && NumCoefs >= 8 ? HalfBandKernel::skewedLanes
-                                                                                  : HalfBandKernel::timeBlocks;
+        highest rates, need the recursion spread over several steps to find parallel work. */
+    static constexpr HalfBandKernel kernel = ! SPKIT_HALFBAND_SSE                  ? HalfBandKernel::scalar
+                                             : NumCoefs % 4 == 0 && NumCoefs >= 16 ? HalfBandKernel::skewedLanes
+                                                                                   : HalfBandKernel::lookAhead;
+
+    /** Steps spanned by the look-ahead kernel's recursion, y[t] depending on y[t - depth]: two
+        gives one chain per pair of steps, four gives two chains in alternate pairs, which the
+        single section of the smallest stage needs to keep the processor busy. */
+    static constexpr int lookAheadDepth = NumCoefs == 2 ? 4 : 2;
 
     /** Loads coefficients in design order (ascending, even ones for path 0), rounded to float. */
     void setCoefficients (const double* coefs)
@@ -46,19 +52,17 @@ public:
         for (int i = 0; i < NumCoefs; ++i)
             coefficients[laneOf (i / 2, i % 2)] = (float) coefs[i];
 
-        if constexpr (kernel == HalfBandKernel::timeBlocks)
+        if constexpr (kernel == HalfBandKernel::lookAhead)
         {
-            for (int lane = 0; lane < NumCoefs; ++lane)
+            for (int section = 0; section < NumCoefs / 2; ++section)
             {
-                // Powers of the rounded coefficient, evaluated in double and rounded once.
-                const double a = coefficients[lane];
-
-                for (int i = 0; i < 4; ++i)
+                for (int lane = 0; lane < 4; ++lane)
                 {
-                    blockConstants[lane].a[i] = (float) a;
-                    blockConstants[lane].minusA[i] = (float) -a;
-                    blockConstants[lane].aSquared[i] = (float) (a * a);
-                    blockConstants[lane].stateDecay[i] = (float) std::pow (-a, i + 1);
+                    // Powers of the rounded coefficient, evaluated in double and rounded once.
+                    const double a = coefficients[laneOf (section, lane % 2)];
+                    lookAheadConstants[section].a[lane] = (float) a;
+                    lookAheadConstants[section].aSquared[lane] = (float) (a * a);
+                    lookAheadConstants[section].aFourth[lane] = (float) (a * a * a * a);
                 }
             }
         }
@@ -110,12 +114,12 @@ public:
     template <typename MakeInput, typename WriteOutputs>
     void runSkewedLanes (int numSteps, MakeInput makeInput, WriteOutputs writeOutputs);
 
-    /** Vector version of runScalar over blocks of four steps, equal to it up to rounding: for each
-        block b, loadBlock (b, path0In, path1In) supplies the inputs of steps 4b .. 4b+3 per path and
-        storeBlock (b, path0Out, path1Out) receives the outputs. Steps after the last whole block
-        run through runScalar with readInputs and writeOutputs. */
-    template <typename LoadBlock, typename StoreBlock, typename ReadInputs, typename WriteOutputs>
-    void runTimeBlocks (int numSteps, LoadBlock loadBlock, StoreBlock storeBlock, ReadInputs readInputs, WriteOutputs writeOutputs);
+    /** Vector version of runScalar over pairs of steps, equal to it up to rounding: loadPair (p)
+        returns the inputs of steps 2p and 2p+1 as (path 0, path 1, path 0, path 1), and
+        storePair (p, v) receives the outputs in the same layout, or storeTwoPairs (p, v, w) those of
+        pairs p and p+1. An odd last step runs through runScalar with readInputs and writeOutputs. */
+    template <typename LoadPair, typename StorePair, typename StoreTwoPairs, typename ReadInputs, typename WriteOutputs>
+    void runLookAhead (int numSteps, LoadPair loadPair, StorePair storePair, StoreTwoPairs storeTwoPairs, ReadInputs readInputs, WriteOutputs writeOutputs);
 #endif
 
 private:
@@ -135,16 +139,16 @@ private:
     alignas (16) float previousInputs[NumCoefs] = {};
     alignas (16) float previousOutputs[NumCoefs] = {};
 
-    /** Per-lane constants of the time-block kernel, each repeated over the four lanes. */
-    struct BlockConstants
+    /** Per-section constants of the look-ahead kernel, laid out like its vectors (path 0, path 1,
+        path 0, path 1). */
+    struct LookAheadConstants
     {
         alignas (16) float a[4];
-        alignas (16) float minusA[4];
         alignas (16) float aSquared[4];
-        alignas (16) float stateDecay[4]; // -a, a^2, -a^3, a^4: how y[-1] reaches each sample
+        alignas (16) float aFourth[4];
     };
 
-    BlockConstants blockConstants[kernel == HalfBandKernel::timeBlocks ? NumCoefs : 1] = {};
+    LookAheadConstants lookAheadConstants[kernel == HalfBandKernel::lookAhead ? NumCoefs / 2 : 1] = {};
 };
 
 #if SPKIT_HALFBAND_SSE
@@ -246,76 +250,156 @@ void HalfBandAllPassPair<NumCoefs>::runSkewedLanes (int numSteps, MakeInput make
 #endif
 
 #if SPKIT_HALFBAND_SSE
-// Each section's recursion y[i] = u[i] - a y[i-1], with u[i] = a x[i] + x[i-1], is solved for
-// four samples at once: y[i] = sum over j <= i of (-a)^(i-j) u[j], plus (-a)^(i+1) y[-1]. The
-// sum takes two doubling steps, and only the last term depends on the previous block, so the
-// loop-carried chain is one multiply and one add per four samples instead of per sample.
+// Each section's recursion y[t] = u[t] - a y[t-1], with u[t] = a x[t] + x[t-1], is spread over
+// more steps by multiplying numerator and denominator by (1 - a z^-1), and for depth four also by
+// (1 + a^2 z^-2):
+//     v[t] = u[t] - a u[t-1],   y[t] = v[t] + a^2 y[t-2]                        (depth two)
+//     w[t] = v[t] + a^2 v[t-2], y[t] = w[t] + a^4 y[t-4]                        (depth four)
+// The poles +-a (and +-ja) stay inside the unit circle, and a vector holding steps t and t+1 of
+// both paths finds y[t-2] and y[t-4] in the same lanes of earlier vectors, so only the single
+// multiply and add of the last line are loop-carried, once per two or four steps.
+// The filter memory of the reference (x[t-1], y[t-1]) is all the past the recursion needs: with
+// u[t-1] = v[t-1] = y[t-1] and y, v zero before that, the first steps come out exactly as from
+// the original recursion (substitute and the extra terms cancel).
+//
+// The sections run as a skewed pipeline over pairs: in iteration i section k works on pair i - k,
+// taking the pair its predecessor finished in the iteration before, so the sections of one
+// iteration are independent and the processor overlaps them. The pipeline fills at the start of
+// each call and drains at its end; outside 0 .. numPairs-1 a section leaves its state alone.
 template <int NumCoefs>
-template <typename LoadBlock, typename StoreBlock, typename ReadInputs, typename WriteOutputs>
-void HalfBandAllPassPair<NumCoefs>::runTimeBlocks (int numSteps, LoadBlock loadBlock, StoreBlock storeBlock, ReadInputs readInputs, WriteOutputs writeOutputs)
+template <typename LoadPair, typename StorePair, typename StoreTwoPairs, typename ReadInputs, typename WriteOutputs>
+void HalfBandAllPassPair<NumCoefs>::runLookAhead (int numSteps, LoadPair loadPair, StorePair storePair, StoreTwoPairs storeTwoPairs, ReadInputs readInputs, WriteOutputs writeOutputs)
 {
-    const int numBlocks = std::max (numSteps, 0) / 4;
+    constexpr int numSections = NumCoefs / 2;
+    const int numPairs = std::max (numSteps, 0) / 2;
 
-    if (numBlocks > 0)
+    if (numPairs > 0)
     {
-        // Lane 3 of these holds the section's previous input and output.
-        __m128 xPrevious[NumCoefs], yPrevious[NumCoefs];
+        // Each holds a pair of steps; the later step, lanes 2-3, carries the filter memory.
+        const __m128 zero = _mm_setzero_ps();
+        const auto loadLaterStep = [zero] (const float* pathValues)
+        {
+            return _mm_loadh_pi (zero, reinterpret_cast<const __m64*> (pathValues));
+        };
+
+        // Section inputs come from the previous section's outputs: y of the last pair done and
+        // of the pair before it. Only the first section keeps its own input memory.
+        __m128 inputPrevious = loadLaterStep (previousInputs);
+        __m128 uPrevious[numSections], vPrevious[numSections], yPrevious[numSections], yBeforePrevious[numSections];
 
 #pragma GCC unroll 8
-        for (int lane = 0; lane < NumCoefs; ++lane)
+        for (int section = 0; section < numSections; ++section)
         {
-            xPrevious[lane] = _mm_set1_ps (previousInputs[lane]);
-            yPrevious[lane] = _mm_set1_ps (previousOutputs[lane]);
+            const __m128 lastOutput = loadLaterStep (previousOutputs + laneOf (section, 0));
+            uPrevious[section] = lastOutput;
+            vPrevious[section] = lastOutput;
+            yPrevious[section] = lastOutput;
+            yBeforePrevious[section] = zero;
         }
 
-        const __m128 zero = _mm_setzero_ps();
-
-        for (int block = 0; block < numBlocks; ++block)
+        // Returns the last section's output, pair iteration - (numSections - 1).
+        const auto iterate = [&] (int iteration, auto partial)
         {
-            __m128 signal[2];
-            loadBlock (block, signal[0], signal[1]);
+            __m128 lastOutput = zero;
 
+            // Last section first, so that each reads what its predecessor did in the previous iteration.
 #pragma GCC unroll 8
-            for (int section = 0; section < NumCoefs / 2; ++section)
+            for (int section = numSections - 1; section >= 0; --section)
             {
-#pragma GCC unroll 2
-                for (int path = 0; path < 2; ++path)
+                const int pair = iteration - section;
+
+                if constexpr (decltype (partial)::value)
                 {
-                    const int lane = laneOf (section, path);
-                    const BlockConstants& k = blockConstants[lane];
-                    const __m128 x = signal[path];
-
-                    // x[i-1]: the previous block's last input, then x[0..2].
-                    const __m128 previousWithFirst = _mm_shuffle_ps (xPrevious[lane], x, _MM_SHUFFLE (0, 0, 3, 3));
-                    const __m128 xDelayed = _mm_shuffle_ps (previousWithFirst, x, _MM_SHUFFLE (2, 1, 2, 0));
-                    const __m128 u = _mm_add_ps (_mm_mul_ps (x, _mm_load_ps (k.a)), xDelayed);
-
-                    const __m128 uDelayed = _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (u), 4));
-                    const __m128 v = _mm_add_ps (u, _mm_mul_ps (uDelayed, _mm_load_ps (k.minusA)));
-                    const __m128 vDelayed2 = _mm_movelh_ps (zero, v);
-                    const __m128 w = _mm_add_ps (v, _mm_mul_ps (vDelayed2, _mm_load_ps (k.aSquared)));
-
-                    const __m128 lastOutput = _mm_shuffle_ps (yPrevious[lane], yPrevious[lane], _MM_SHUFFLE (3, 3, 3, 3));
-                    const __m128 y = _mm_add_ps (w, _mm_mul_ps (lastOutput, _mm_load_ps (k.stateDecay)));
-
-                    xPrevious[lane] = x;
-                    yPrevious[lane] = y;
-                    signal[path] = y;
+                    if (pair < 0 || pair >= numPairs)
+                        continue;
                 }
+
+                __m128 x, xPrevious;
+
+                if (section == 0)
+                {
+                    x = loadPair (pair);
+                    xPrevious = inputPrevious;
+                    inputPrevious = x;
+                }
+                else
+                {
+                    x = yPrevious[section - 1];
+                    xPrevious = yBeforePrevious[section - 1];
+                }
+
+                const LookAheadConstants& k = lookAheadConstants[section];
+                const __m128 a = _mm_load_ps (k.a);
+
+                // (x[t-1], x[t]) and (u[t-1], u[t]) for both paths.
+                const __m128 xDelayed = _mm_shuffle_ps (xPrevious, x, _MM_SHUFFLE (1, 0, 3, 2));
+                const __m128 u = _mm_add_ps (_mm_mul_ps (x, a), xDelayed);
+                const __m128 uDelayed = _mm_shuffle_ps (uPrevious[section], u, _MM_SHUFFLE (1, 0, 3, 2));
+                const __m128 v = _mm_sub_ps (u, _mm_mul_ps (uDelayed, a));
+                __m128 y;
+
+                if constexpr (lookAheadDepth == 2)
+                {
+                    y = _mm_add_ps (v, _mm_mul_ps (yPrevious[section], _mm_load_ps (k.aSquared)));
+                }
+                else
+                {
+                    const __m128 w = _mm_add_ps (v, _mm_mul_ps (vPrevious[section], _mm_load_ps (k.aSquared)));
+                    y = _mm_add_ps (w, _mm_mul_ps (yBeforePrevious[section], _mm_load_ps (k.aFourth)));
+                }
+
+                uPrevious[section] = u;
+                vPrevious[section] = v;
+                yBeforePrevious[section] = yPrevious[section];
+                yPrevious[section] = y;
+
+                if (section == numSections - 1)
+                    lastOutput = y;
             }
 
-            storeBlock (block, signal[0], signal[1]);
+            return lastOutput;
+        };
+
+        constexpr int pipelineDelay = numSections - 1;
+        int iteration = 0;
+
+        for (; iteration < std::min (pipelineDelay, numPairs); ++iteration)
+            iterate (iteration, std::true_type());
+
+        // Two iterations at a time, so that outputs leave in blocks of four steps.
+        for (; iteration + 1 < numPairs; iteration += 2)
+        {
+            const __m128 first = iterate (iteration, std::false_type());
+            const __m128 second = iterate (iteration + 1, std::false_type());
+            storeTwoPairs (iteration - pipelineDelay, first, second);
         }
 
-#pragma GCC unroll 8
-        for (int lane = 0; lane < NumCoefs; ++lane)
+        for (; iteration < numPairs + pipelineDelay; ++iteration)
         {
-            previousInputs[lane] = _mm_cvtss_f32 (_mm_shuffle_ps (xPrevious[lane], xPrevious[lane], _MM_SHUFFLE (3, 3, 3, 3)));
-            previousOutputs[lane] = _mm_cvtss_f32 (_mm_shuffle_ps (yPrevious[lane], yPrevious[lane], _MM_SHUFFLE (3, 3, 3, 3)));
+            const __m128 output = iterate (iteration, std::true_type());
+
+            if (iteration >= pipelineDelay)
+                storePair (iteration - pipelineDelay, output);
+        }
+
+        const auto storeLaterStep = [] (float* pathValues, __m128 pair)
+        {
+            _mm_storeh_pi (reinterpret_cast<__m64*> (pathValues), pair);
+        };
+
+        storeLaterStep (previousInputs, inputPrevious);
+
+#pragma GCC unroll 8
+        for (int section = 0; section < numSections; ++section)
+        {
+            if (section > 0)
+                storeLaterStep (previousInputs + laneOf (section, 0), yPrevious[section - 1]);
+
+            storeLaterStep (previousOutputs + laneOf (section, 0), yPrevious[section]);
         }
     }
 
-    const int done = 4 * numBlocks;
+    const int done = 2 * numPairs;
 
     if (done < numSteps)
         runScalar (
