@@ -2,6 +2,7 @@
 #include "HalfBandDownsampler2x.h"
 #include "HalfBandUpsampler2x.h"
 #include "HiirDownsampler.h"
+#include "HiirStages.h"
 #include "HiirUpsampler.h"
 
 #include <benchmark/benchmark.h>
@@ -103,8 +104,11 @@ void halfBandStage (benchmark::State& state)
     _mm_setcsr (_mm_getcsr() | 0x8040);
     Stage<NumCoefs> stage;
     double coefs[NumCoefs];
-    const double transition[] = { 0.0, 0.0, 0.43865, 0.0, 0.3775, 0.0, 0.0, 0.0, 0.255, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.01 };
-    SPKit::designHalfBandCoefficients (coefs, NumCoefs, transition[NumCoefs]);
+    const double transition = NumCoefs == 16  ? SPKit::kHiirStage16Transition
+                              : NumCoefs == 8 ? SPKit::kHiirStage8Transition
+                              : NumCoefs == 4 ? SPKit::kHiirStage4Transition
+                                              : SPKit::kHiirStage2Transition;
+    SPKit::designHalfBandCoefficients (coefs, NumCoefs, transition);
     stage.setCoefficients (coefs);
 
     std::vector<float> in (CHUNK * FACTOR * 2), out (CHUNK * FACTOR * 2);

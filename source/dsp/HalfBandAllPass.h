@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -33,9 +32,10 @@ class HalfBandAllPassPair
 public:
     static_assert (NumCoefs >= 2 && NumCoefs % 2 == 0, "both paths need the same number of sections");
 
-    /** The vector kernel that pays for this size: a pipeline over sections needs whole vectors of
-        them and enough vectors to keep the processor busy; short cascades, which also run at the
-        highest rates, need the recursion spread over several steps to find parallel work. */
+    /** The vector kernel that pays for this size: the exact pipeline over sections is bound by
+        the latency of one section per step, which only the steepest stage, running at the lowest
+        rate, can afford; the shorter cascades at the higher rates spread the recursion over
+        several steps to find parallel work. */
     static constexpr HalfBandKernel kernel = ! SPKIT_HALFBAND_SSE                  ? HalfBandKernel::scalar
                                              : NumCoefs % 4 == 0 && NumCoefs >= 16 ? HalfBandKernel::skewedLanes
                                                                                    : HalfBandKernel::lookAhead;
@@ -114,10 +114,10 @@ public:
     void runSkewedLanes (int numSteps, MakeInput makeInput, WriteOutputs writeOutputs);
 
     /** Vector version of runScalar over pairs of steps, equal to it up to rounding (see
-        HalfBandAllPassLookAhead.h): loadPair (p)
-        returns the inputs of steps 2p and 2p+1 as (path 0, path 1, path 0, path 1), and
-        storePair (p, v) receives the outputs in the same layout, or storeTwoPairs (p, v, w) those of
-        pairs p and p+1. An odd last step runs through runScalar with readInputs and writeOutputs. */
+        HalfBandAllPassLookAhead.h): loadPair (p) returns the inputs of steps 2p and 2p+1 as
+        (path 0, path 1, path 0, path 1), and storePair (p, v) receives the outputs in the same
+        layout, or storeTwoPairs (p, v, w) those of pairs p and p+1. An odd last step runs through
+        runScalar with readInputs and writeOutputs. */
     template <typename LoadPair, typename StorePair, typename StoreTwoPairs, typename ReadInputs, typename WriteOutputs>
     void runLookAhead (int numSteps, LoadPair loadPair, StorePair storePair, StoreTwoPairs storeTwoPairs, ReadInputs readInputs, WriteOutputs writeOutputs);
 #endif
