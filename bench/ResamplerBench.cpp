@@ -18,6 +18,35 @@ namespace
 const int CHUNK = 256;
 const int FACTOR = 16;
 
+/** A 1 kHz-ish sine at the base rate, computed once so that the benchmarks time the
+    resamplers and not the sine: one pass of it lasts 16 chunks. */
+const std::vector<float>& testSignal()
+{
+    static const std::vector<float> signal = []
+    {
+        std::vector<float> samples (CHUNK * 16);
+
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = std::sin (0.142f * (float) i);
+
+        return samples;
+    }();
+
+    return signal;
+}
+
+/** Copies n samples of the test signal, going round it from position. */
+void readTestSignal (float* buffer, int n, size_t& position)
+{
+    const auto& signal = testSignal();
+
+    for (int i = 0; i < n; ++i)
+    {
+        buffer[i] = signal[position];
+        position = (position + 1) % signal.size();
+    }
+}
+
 /** Four 2x stages each way, as the 16x resamplers cascade them; Vector picks the SSE or the
     scalar code of the stages. */
 template <bool Vector>
@@ -79,16 +108,11 @@ void halfBandStages16xUpDown (benchmark::State& state)
     _mm_setcsr (_mm_getcsr() | 0x8040);
     StageCascade<Vector> cascade;
     std::vector<float> buffer (CHUNK);
-    float phase = 0.0f;
+    size_t position = 0;
 
     for (auto _ : state)
     {
-        for (auto& sample : buffer)
-        {
-            sample = std::sin (phase);
-            phase = std::fmod (phase + 0.142f, 6.2831853f);
-        }
-
+        readTestSignal (buffer.data(), CHUNK, position);
         cascade.process (buffer.data(), CHUNK);
         benchmark::DoNotOptimize (buffer.data());
     }
@@ -125,21 +149,17 @@ void halfBandStage (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * CHUNK);
 }
 
-/** A 1 kHz-ish sine at the base rate, standing for the drive's pre-filter. */
+/** Plays the test signal, standing for the drive's pre-filter. */
 class SineSource : public SPKit::Base
 {
 public:
     void process (float* buffer, int n) override
     {
-        for (int i = 0; i < n; ++i)
-        {
-            buffer[i] = std::sin (phase);
-            phase = std::fmod (phase + 0.142f, 6.2831853f);
-        }
+        readTestSignal (buffer, n, position);
     }
 
 private:
-    float phase = 0.0f;
+    size_t position = 0;
 };
 
 /** Stands for the tube: passes the 16x signal through. */
