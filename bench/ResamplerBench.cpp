@@ -2,6 +2,7 @@
 #include "HalfBandDownsampler2x.h"
 #include "HalfBandUpsampler2x.h"
 #include "HiirDownsampler.h"
+#include "HiirStages.h"
 #include "HiirUpsampler.h"
 
 #include <benchmark/benchmark.h>
@@ -16,6 +17,35 @@ namespace
 // The voice's largest chunk at the base rate, and the oversampling factor.
 const int CHUNK = 256;
 const int FACTOR = 16;
+
+/** A 1 kHz-ish sine at the base rate, computed once so that the benchmarks time the
+    resamplers and not the sine: one pass of it lasts 16 chunks. */
+const std::vector<float>& testSignal()
+{
+    static const std::vector<float> signal = []
+    {
+        std::vector<float> samples (CHUNK * 16);
+
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = std::sin (0.142f * (float) i);
+
+        return samples;
+    }();
+
+    return signal;
+}
+
+/** Copies n samples of the test signal, going round it from position. */
+void readTestSignal (float* buffer, int n, size_t& position)
+{
+    const auto& signal = testSignal();
+
+    for (int i = 0; i < n; ++i)
+    {
+        buffer[i] = signal[position];
+        position = (position + 1) % signal.size();
+    }
+}
 
 /** Four 2x stages each way, as the 16x resamplers cascade them; Vector picks the SSE or the
     scalar code of the stages. */
@@ -78,16 +108,11 @@ void halfBandStages16xUpDown (benchmark::State& state)
     _mm_setcsr (_mm_getcsr() | 0x8040);
     StageCascade<Vector> cascade;
     std::vector<float> buffer (CHUNK);
-    float phase = 0.0f;
+    size_t position = 0;
 
     for (auto _ : state)
     {
-        for (auto& sample : buffer)
-        {
-            sample = std::sin (phase);
-            phase = std::fmod (phase + 0.142f, 6.2831853f);
-        }
-
+        readTestSignal (buffer.data(), CHUNK, position);
         cascade.process (buffer.data(), CHUNK);
         benchmark::DoNotOptimize (buffer.data());
     }
@@ -95,21 +120,46 @@ void halfBandStages16xUpDown (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * CHUNK);
 }
 
-/** A 1 kHz-ish sine at the base rate, standing for the drive's pre-filter. */
+/** One 2x stage alone, run for its share of a 16x round trip of one base-rate chunk: Steps
+    filter steps (one per low-rate sample) per base-rate sample. */
+template <template <int> class Stage, int NumCoefs, int Steps>
+void halfBandStage (benchmark::State& state)
+{
+    _mm_setcsr (_mm_getcsr() | 0x8040);
+    Stage<NumCoefs> stage;
+    double coefs[NumCoefs];
+    const double transition = NumCoefs == 16  ? SPKit::kHiirStage16Transition
+                              : NumCoefs == 8 ? SPKit::kHiirStage8Transition
+                              : NumCoefs == 4 ? SPKit::kHiirStage4Transition
+                                              : SPKit::kHiirStage2Transition;
+    SPKit::designHalfBandCoefficients (coefs, NumCoefs, transition);
+    stage.setCoefficients (coefs);
+
+    std::vector<float> in (CHUNK * FACTOR * 2), out (CHUNK * FACTOR * 2);
+
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = std::sin (0.0123f * (float) i);
+
+    for (auto _ : state)
+    {
+        stage.process (out.data(), in.data(), Steps * CHUNK);
+        benchmark::DoNotOptimize (out.data());
+    }
+
+    state.SetItemsProcessed (state.iterations() * CHUNK);
+}
+
+/** Plays the test signal, standing for the drive's pre-filter. */
 class SineSource : public SPKit::Base
 {
 public:
     void process (float* buffer, int n) override
     {
-        for (int i = 0; i < n; ++i)
-        {
-            buffer[i] = std::sin (phase);
-            phase = std::fmod (phase + 0.142f, 6.2831853f);
-        }
+        readTestSignal (buffer, n, position);
     }
 
 private:
-    float phase = 0.0f;
+    size_t position = 0;
 };
 
 /** Stands for the tube: passes the 16x signal through. */
@@ -146,3 +196,11 @@ void hiirUpThenDown (benchmark::State& state)
 BENCHMARK (halfBandStages16xUpDown<true>)->Name ("HalfBandStages16xUpDown/sse");
 BENCHMARK (halfBandStages16xUpDown<false>)->Name ("HalfBandStages16xUpDown/scalar");
 BENCHMARK (hiirUpThenDown)->Name ("HiirUpsamplerThenDownsampler");
+BENCHMARK (halfBandStage<SPKit::HalfBandUpsampler2x, 16, 1>)->Name ("HalfBandStage/up16");
+BENCHMARK (halfBandStage<SPKit::HalfBandUpsampler2x, 8, 2>)->Name ("HalfBandStage/up8");
+BENCHMARK (halfBandStage<SPKit::HalfBandUpsampler2x, 4, 4>)->Name ("HalfBandStage/up4");
+BENCHMARK (halfBandStage<SPKit::HalfBandUpsampler2x, 2, 8>)->Name ("HalfBandStage/up2");
+BENCHMARK (halfBandStage<SPKit::HalfBandDownsampler2x, 2, 8>)->Name ("HalfBandStage/down2");
+BENCHMARK (halfBandStage<SPKit::HalfBandDownsampler2x, 4, 4>)->Name ("HalfBandStage/down4");
+BENCHMARK (halfBandStage<SPKit::HalfBandDownsampler2x, 8, 2>)->Name ("HalfBandStage/down8");
+BENCHMARK (halfBandStage<SPKit::HalfBandDownsampler2x, 16, 1>)->Name ("HalfBandStage/down16");

@@ -62,22 +62,30 @@ public:
             return;
         }
 
-        if constexpr (Filter::kernel == HalfBandKernel::timeBlocks)
+        if constexpr (Filter::kernel == HalfBandKernel::lookAhead)
         {
             const __m128 half = _mm_set1_ps (0.5f);
 
-            filter.runTimeBlocks (
+            filter.runLookAhead (
                 numOutput,
-                [in] (int block, __m128& path0, __m128& path1)
+                [in] (int pair)
                 {
-                    const __m128 first = _mm_loadu_ps (in + 8 * block);
-                    const __m128 second = _mm_loadu_ps (in + 8 * block + 4);
-                    path0 = _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1));
-                    path1 = _mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0));
+                    // Samples arrive as (even, odd, even, odd); path 0 takes the odd ones.
+                    const __m128 samples = _mm_loadu_ps (in + 4 * pair);
+                    return _mm_shuffle_ps (samples, samples, _MM_SHUFFLE (2, 3, 0, 1));
                 },
-                [out, half] (int block, __m128 path0, __m128 path1)
+                [out, half] (int pair, __m128 outputs)
                 {
-                    _mm_storeu_ps (out + 4 * block, _mm_mul_ps (_mm_add_ps (path0, path1), half));
+                    // Lanes 0 and 2 get path 0 + path 1 of the two steps.
+                    const __m128 swapped = _mm_shuffle_ps (outputs, outputs, _MM_SHUFFLE (2, 3, 0, 1));
+                    const __m128 mean = _mm_mul_ps (_mm_add_ps (outputs, swapped), half);
+                    _mm_storel_pi (reinterpret_cast<__m64*> (out + 2 * pair), _mm_shuffle_ps (mean, mean, _MM_SHUFFLE (2, 0, 2, 0)));
+                },
+                [out, half] (int pair, __m128 first, __m128 second)
+                {
+                    const __m128 path0 = _mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0));
+                    const __m128 path1 = _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1));
+                    _mm_storeu_ps (out + 2 * pair, _mm_mul_ps (_mm_add_ps (path0, path1), half));
                 },
                 readInputs,
                 writeOutputs);

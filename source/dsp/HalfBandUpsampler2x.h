@@ -57,19 +57,24 @@ public:
             return;
         }
 
-        if constexpr (Filter::kernel == HalfBandKernel::timeBlocks)
+        if constexpr (Filter::kernel == HalfBandKernel::lookAhead)
         {
-            filter.runTimeBlocks (
+            filter.runLookAhead (
                 numInput,
-                [in] (int block, __m128& path0, __m128& path1)
+                [in] (int pair)
                 {
-                    path0 = _mm_loadu_ps (in + 4 * block);
-                    path1 = path0;
+                    // Both paths take the same input: (x[t], x[t], x[t+1], x[t+1]).
+                    const __m128 x = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (in + 2 * pair)));
+                    return _mm_unpacklo_ps (x, x);
                 },
-                [out] (int block, __m128 path0, __m128 path1)
+                [out] (int pair, __m128 outputs)
                 {
-                    _mm_storeu_ps (out + 8 * block, _mm_unpacklo_ps (path0, path1));
-                    _mm_storeu_ps (out + 8 * block + 4, _mm_unpackhi_ps (path0, path1));
+                    _mm_storeu_ps (out + 4 * pair, outputs);
+                },
+                [out] (int pair, __m128 first, __m128 second)
+                {
+                    _mm_storeu_ps (out + 4 * pair, first);
+                    _mm_storeu_ps (out + 4 * pair + 4, second);
                 },
                 readInputs,
                 writeOutputs);

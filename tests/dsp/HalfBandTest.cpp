@@ -239,8 +239,9 @@ std::vector<float> noise (size_t length)
     return signal;
 }
 
-// Block sizes shorter and longer than the vector pipeline, in an irregular order.
-const int blockSizes[] = { 1, 2, 3, 5, 7, 8, 64, 1, 255, 4, 6, 300 };
+// Block sizes shorter and longer than the vector pipelines, in an irregular order; the long one
+// would show rounding differences that build up instead of staying at the last bit.
+const int blockSizes[] = { 1, 2, 3, 5, 7, 8, 64, 1, 255, 4, 6, 300, 20000, 9 };
 
 /** Runs noise through one stage in irregular blocks, alternating the vector and the scalar code
     from block to block, and compares with a scalar-only run of the same noise. */
