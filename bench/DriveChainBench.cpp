@@ -18,21 +18,29 @@ const float SAMPLE_RATE = 44100.0f;
 // The drive's pre-filter is a low pass at this share of the output rate.
 const float PRE_FILTER_SHARE = 0.4f;
 
-/** A loud sine standing for the amplitude stage that feeds the drive. */
+/** A loud sine standing for the amplitude stage that feeds the drive, played from a
+    precomputed cycle so that the benchmark times the drive alone. */
 class DriveSource : public SPKit::Base
 {
 public:
+    DriveSource()
+    {
+        for (size_t i = 0; i < cycle.size(); ++i)
+            cycle[i] = 2.0f * std::sin (6.2831853f * (float) i / (float) cycle.size());
+    }
+
     void process (float* buffer, int n) override
     {
         for (int i = 0; i < n; ++i)
         {
-            buffer[i] = 2.0f * std::sin (phase);
-            phase = std::fmod (phase + 0.0627f, 6.2831853f);
+            buffer[i] = cycle[position];
+            position = (position + 1) % cycle.size();
         }
     }
 
 private:
-    float phase = 0.0f;
+    std::vector<float> cycle = std::vector<float> (100);
+    size_t position = 0;
 };
 
 /** One channel of the drive as the voice links it: pre-filter, 16x up, tube at 16x, 16x down. */
