@@ -33,6 +33,15 @@ constexpr size_t minNodeBytes = 4;
 constexpr size_t minPropertyBytes = 3;
 constexpr size_t minVarBytes = 1;
 
+// Slots of the table of distinct names seen: a power of two, twice the names allowed,
+// so that probes stay short.
+constexpr size_t nameTableSlots = 2 * static_cast<size_t> (maxDistinctTreeNames);
+static_assert ((nameTableSlots & (nameTableSlots - 1)) == 0, "the name table's size must be a power of two");
+
+// FNV-1a, 32-bit: offset basis and prime.
+constexpr uint32_t fnvOffsetBasis = 2166136261u;
+constexpr uint32_t fnvPrime = 16777619u;
+
 // Unicode limits for names: the last code point and the UTF-16 surrogate range,
 // which UTF-8 must not encode.
 constexpr uint32_t lastCodePoint = 0x10ffff;
@@ -105,6 +114,50 @@ bool isStrictUtf8 (const uint8_t* bytes, size_t length)
     return true;
 }
 
+/** The distinct names of one stream, kept as pointers into it in a fixed table, so that
+    counting them allocates nothing. */
+class DistinctNames
+{
+public:
+    /** Notes a name; false when it is a new one beyond maxDistinctTreeNames. */
+    bool note (const uint8_t* name, size_t length)
+    {
+        uint32_t hash = fnvOffsetBasis;
+
+        for (size_t i = 0; i < length; ++i)
+            hash = (hash ^ name[i]) * fnvPrime;
+
+        for (size_t slot = hash & (nameTableSlots - 1);; slot = (slot + 1) & (nameTableSlots - 1))
+        {
+            auto& entry = slots[slot];
+
+            if (entry.name == nullptr)
+            {
+                if (count == maxDistinctTreeNames)
+                    return false;
+
+                entry = { name, length };
+                ++count;
+                return true;
+            }
+
+            if (entry.length == length && std::memcmp (entry.name, name, length) == 0)
+                return true;
+        }
+    }
+
+private:
+    struct Entry
+    {
+        const uint8_t* name = nullptr;
+        size_t length = 0;
+    };
+
+    // Never more than half full, so a probe always reaches an empty slot.
+    Entry slots[nameTableSlots];
+    int count = 0;
+};
+
 /** Walks a tree stream the way JUCE's readers would, without building anything. */
 class TreeStreamWalker
 {
@@ -136,7 +189,7 @@ private:
 
         auto length = static_cast<size_t> (terminator - start);
 
-        if (! isStrictUtf8 (start, length))
+        if (! isStrictUtf8 (start, length) || ! names.note (start, length))
             return false;
 
         position += length + 1;
@@ -235,7 +288,7 @@ private:
 
         int64_t numProperties = 0;
 
-        if (! readCount (numProperties) || static_cast<uint64_t> (numProperties) > remaining() / minPropertyBytes)
+        if (! readCount (numProperties) || numProperties > maxPropertiesPerStoredNode || static_cast<uint64_t> (numProperties) > remaining() / minPropertyBytes)
             return false;
 
         for (int64_t i = 0; i < numProperties; ++i)
@@ -257,6 +310,7 @@ private:
     const uint8_t* data;
     size_t size;
     size_t position = 0;
+    DistinctNames names;
 };
 }
 
