@@ -1,5 +1,6 @@
 #include "TreeReader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -32,15 +33,6 @@ constexpr int maxCompressedIntBytes = 4;
 constexpr size_t minNodeBytes = 4;
 constexpr size_t minPropertyBytes = 3;
 constexpr size_t minVarBytes = 1;
-
-// Slots of the table of distinct names seen: a power of two, twice the names allowed,
-// so that probes stay short.
-constexpr size_t nameTableSlots = 2 * static_cast<size_t> (maxDistinctTreeNames);
-static_assert ((nameTableSlots & (nameTableSlots - 1)) == 0, "the name table's size must be a power of two");
-
-// FNV-1a, 32-bit: offset basis and prime.
-constexpr uint32_t fnvOffsetBasis = 2166136261u;
-constexpr uint32_t fnvPrime = 16777619u;
 
 // Unicode limits for names: the last code point and the UTF-16 surrogate range,
 // which UTF-8 must not encode.
@@ -114,47 +106,45 @@ bool isStrictUtf8 (const uint8_t* bytes, size_t length)
     return true;
 }
 
-/** The distinct names of one stream, kept as pointers into it in a fixed table, so that
-    counting them allocates nothing. */
+/** The distinct names of one stream, kept sorted as pointers into it in a fixed array,
+    so that counting them allocates nothing and no crafted set of names can make a
+    lookup slower than a binary search. */
 class DistinctNames
 {
 public:
     /** Notes a name; false when it is a new one beyond maxDistinctTreeNames. */
     bool note (const uint8_t* name, size_t length)
     {
-        uint32_t hash = fnvOffsetBasis;
+        const Entry candidate{ name, length };
+        auto* end = entries + count;
+        auto* place = std::lower_bound (entries, end, candidate, isBefore);
 
-        for (size_t i = 0; i < length; ++i)
-            hash = (hash ^ name[i]) * fnvPrime;
+        if (place != end && ! isBefore (candidate, *place))
+            return true;
 
-        for (size_t slot = hash & (nameTableSlots - 1);; slot = (slot + 1) & (nameTableSlots - 1))
-        {
-            auto& entry = slots[slot];
+        if (count == maxDistinctTreeNames)
+            return false;
 
-            if (entry.name == nullptr)
-            {
-                if (count == maxDistinctTreeNames)
-                    return false;
-
-                entry = { name, length };
-                ++count;
-                return true;
-            }
-
-            if (entry.length == length && std::memcmp (entry.name, name, length) == 0)
-                return true;
-        }
+        std::move_backward (place, end, end + 1);
+        *place = candidate;
+        ++count;
+        return true;
     }
 
 private:
     struct Entry
     {
-        const uint8_t* name = nullptr;
-        size_t length = 0;
+        const uint8_t* name;
+        size_t length;
     };
 
-    // Never more than half full, so a probe always reaches an empty slot.
-    Entry slots[nameTableSlots];
+    static bool isBefore (const Entry& a, const Entry& b)
+    {
+        const auto order = std::memcmp (a.name, b.name, std::min (a.length, b.length));
+        return order != 0 ? order < 0 : a.length < b.length;
+    }
+
+    Entry entries[maxDistinctTreeNames];
     int count = 0;
 };
 
