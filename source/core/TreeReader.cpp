@@ -1,5 +1,6 @@
 #include "TreeReader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -105,6 +106,48 @@ bool isStrictUtf8 (const uint8_t* bytes, size_t length)
     return true;
 }
 
+/** The distinct names of one stream, kept sorted as pointers into it in a fixed array,
+    so that counting them allocates nothing and no crafted set of names can make a
+    lookup slower than a binary search. */
+class DistinctNames
+{
+public:
+    /** Notes a name; false when it is a new one beyond maxDistinctTreeNames. */
+    bool note (const uint8_t* name, size_t length)
+    {
+        const Entry candidate{ name, length };
+        auto* end = entries + count;
+        auto* place = std::lower_bound (entries, end, candidate, isBefore);
+
+        if (place != end && ! isBefore (candidate, *place))
+            return true;
+
+        if (count == maxDistinctTreeNames)
+            return false;
+
+        std::move_backward (place, end, end + 1);
+        *place = candidate;
+        ++count;
+        return true;
+    }
+
+private:
+    struct Entry
+    {
+        const uint8_t* name;
+        size_t length;
+    };
+
+    static bool isBefore (const Entry& a, const Entry& b)
+    {
+        const auto order = std::memcmp (a.name, b.name, std::min (a.length, b.length));
+        return order != 0 ? order < 0 : a.length < b.length;
+    }
+
+    Entry entries[maxDistinctTreeNames];
+    int count = 0;
+};
+
 /** Walks a tree stream the way JUCE's readers would, without building anything. */
 class TreeStreamWalker
 {
@@ -136,7 +179,7 @@ private:
 
         auto length = static_cast<size_t> (terminator - start);
 
-        if (! isStrictUtf8 (start, length))
+        if (! isStrictUtf8 (start, length) || ! names.note (start, length))
             return false;
 
         position += length + 1;
@@ -235,7 +278,7 @@ private:
 
         int64_t numProperties = 0;
 
-        if (! readCount (numProperties) || static_cast<uint64_t> (numProperties) > remaining() / minPropertyBytes)
+        if (! readCount (numProperties) || numProperties > maxPropertiesPerStoredNode || static_cast<uint64_t> (numProperties) > remaining() / minPropertyBytes)
             return false;
 
         for (int64_t i = 0; i < numProperties; ++i)
@@ -257,6 +300,7 @@ private:
     const uint8_t* data;
     size_t size;
     size_t position = 0;
+    DistinctNames names;
 };
 }
 

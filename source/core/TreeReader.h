@@ -10,13 +10,23 @@ namespace Halvorn
     may have; the deepest tree the plug-in writes has seven levels. */
 constexpr int maxStoredTreeDepth = 16;
 
+/** Most distinct node type and property names a stored tree may use; the plug-in's own
+    trees use about twenty. JUCE looks up every new name among all names known so far,
+    so a stream of ever new names would take quadratic time to load. */
+constexpr int maxDistinctTreeNames = 1024;
+
+/** Most properties one stored node may have; a program has six. JUCE searches a node's
+    properties for every property it reads into it. */
+constexpr int maxPropertiesPerStoredNode = 256;
+
 /** Largest tree file the plug-in reads into memory; a bank of ten thousand programs
     stays well below it. */
 constexpr juce::int64 maxStoredTreeFileBytes = 64 * 1024 * 1024;
 
 /** True when the bytes hold exactly one value tree in JUCE's binary stream form,
     whose every count and length fits the bytes that follow it, nested no deeper than
-    maxStoredTreeDepth and with no bytes left over. Allocates nothing. */
+    maxStoredTreeDepth, within the name and property limits above and with no bytes left
+    over. Allocates nothing. */
 bool isWellFormedTreeStream (const void* data, size_t size);
 
 /** The one border through which every stored tree (file or chunk) enters the plug-in:

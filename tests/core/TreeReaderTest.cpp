@@ -144,6 +144,62 @@ TEST (TreeReader, RejectsCountsAndLengthsThatCannotFit)
     EXPECT_TRUE (read (unknownVarType).isValid()) << "JUCE skips an unknown value by its length";
 }
 
+TEST (TreeReader, RefusesMoreDistinctNamesThanAStoredTreeUses)
+{
+    // Every new name costs JUCE a search of all names known so far, so a stream made of
+    // ever new names would take quadratic time to load. Root "r" plus one new property
+    // name per child: exactly the limit passes, one more is refused.
+    auto treeNaming = [] (int distinctNames)
+    {
+        juce::ValueTree root ("r");
+
+        for (int i = 1; i < distinctNames; ++i)
+            root.appendChild (juce::ValueTree ("r", { { juce::Identifier ("p" + juce::String (i)), i } }), nullptr);
+
+        return root;
+    };
+
+    EXPECT_TRUE (read (toBytes (treeNaming (maxDistinctTreeNames))).isValid());
+    EXPECT_FALSE (read (toBytes (treeNaming (maxDistinctTreeNames + 1))).isValid());
+
+    // Names used again and again cost nothing: a bank of many programs stays readable.
+    juce::ValueTree bank ("presets");
+
+    for (int i = 0; i < 2 * maxDistinctTreeNames; ++i)
+        bank.appendChild (juce::ValueTree ("preset", { { "name", i }, { "category", i } }), nullptr);
+
+    EXPECT_TRUE (read (toBytes (bank)).isValid());
+}
+
+TEST (TreeReader, RefusesANodeWithMorePropertiesThanTheLimit)
+{
+    // Each property read searches the node's properties so far.
+    auto nodeWith = [] (int numProperties)
+    {
+        juce::ValueTree node ("n");
+
+        for (int i = 0; i < numProperties; ++i)
+            node.setProperty (juce::Identifier ("p" + juce::String (i)), i, nullptr);
+
+        return node;
+    };
+
+    EXPECT_TRUE (read (toBytes (nodeWith (maxPropertiesPerStoredNode))).isValid());
+    EXPECT_FALSE (read (toBytes (nodeWith (maxPropertiesPerStoredNode + 1))).isValid());
+
+    // The same name repeated is one property to JUCE, but each repeat still costs a search.
+    Bytes repeated{ 'n', 0, 0x02, 0, 0 };
+    const auto numRepeats = (uint16_t) (maxPropertiesPerStoredNode + 1);
+    repeated[3] = (uint8_t) numRepeats;
+    repeated[4] = (uint8_t) (numRepeats >> 8);
+
+    for (int i = 0; i < numRepeats; ++i)
+        repeated.insert (repeated.end(), { 'p', 0, 0 });
+
+    repeated.push_back (0);
+    EXPECT_FALSE (read (repeated).isValid());
+}
+
 TEST (TreeReader, RandomBytesNeverCrash)
 {
     juce::Random random (1234);
