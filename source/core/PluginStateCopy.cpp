@@ -1,6 +1,7 @@
 #include "PluginState.h"
 
 #include "StateTreeIds.h"
+#include "TreeCapture.h"
 
 #include <algorithm>
 #include <functional>
@@ -26,112 +27,6 @@ constexpr int maxProgramsInClosingLock = 2;
 // and about 250 properties.
 constexpr size_t initialNodesPerProgram = 256;
 constexpr size_t initialPropertiesPerProgram = 512;
-
-/** Trees held as flat lists in pre-order. Capturing a tree under the tree lock allocates
-    nothing once the lists have room (values and names are shared, as a ValueTree copy
-    shares them); the ValueTree is built from the lists after the lock is released. */
-class FlatTree
-{
-public:
-    /** Empties the lists, keeping their room; call it outside the lock, since it may
-        release the last reference to a text. */
-    void clear()
-    {
-        nodes.clear();
-        properties.clear();
-        nextNode = 0;
-        nextProperty = 0;
-    }
-
-    /** Makes room for at least this many more nodes and properties. */
-    void reserveMore (size_t numNodes, size_t numProperties)
-    {
-        nodes.reserve (nodes.size() + numNodes);
-        properties.reserve (properties.size() + numProperties);
-    }
-
-    size_t getNumNodes() const noexcept
-    {
-        return nodes.size();
-    }
-    size_t getNumProperties() const noexcept
-    {
-        return properties.size();
-    }
-
-    /** Appends tree with all its children. */
-    void append (const juce::ValueTree& tree)
-    {
-        appendNode (tree, tree.getNumChildren());
-
-        for (const auto& child : tree)
-            append (child);
-    }
-
-    /** Appends the type and properties of tree, without its children. */
-    void appendNodeOnly (const juce::ValueTree& tree)
-    {
-        appendNode (tree, 0);
-    }
-
-    /** Builds the next appended tree and inserts it at index of parent (appended when the
-        index is -1; no insertion when parent is invalid). Building from the top keeps each
-        insertion cheap: a node is attached while it has no children yet. */
-    juce::ValueTree buildInto (juce::ValueTree& parent, int index)
-    {
-        const auto& node = nodes[nextNode++];
-        juce::ValueTree tree (node.type);
-        applyProperties (tree, node.numProperties);
-
-        if (parent.isValid())
-            parent.addChild (tree, index, nullptr);
-
-        for (int i = 0; i < node.numChildren; ++i)
-            buildInto (tree, -1);
-
-        return tree;
-    }
-
-    /** Sets the properties of the next node, appended with appendNodeOnly, on tree. */
-    void applyNextPropertiesTo (juce::ValueTree& tree)
-    {
-        applyProperties (tree, nodes[nextNode++].numProperties);
-    }
-
-private:
-    struct Node
-    {
-        juce::Identifier type;
-        int numProperties, numChildren;
-    };
-
-    struct Property
-    {
-        juce::Identifier name;
-        juce::var value;
-    };
-
-    void appendNode (const juce::ValueTree& tree, int numChildren)
-    {
-        nodes.push_back ({ tree.getType(), tree.getNumProperties(), numChildren });
-
-        for (int i = 0; i < tree.getNumProperties(); ++i)
-        {
-            const auto name = tree.getPropertyName (i);
-            properties.push_back ({ name, tree.getProperty (name) });
-        }
-    }
-
-    void applyProperties (juce::ValueTree& tree, int numProperties)
-    {
-        for (int i = 0; i < numProperties; ++i, ++nextProperty)
-            tree.setProperty (properties[nextProperty].name, properties[nextProperty].value, nullptr);
-    }
-
-    std::vector<Node> nodes;
-    std::vector<Property> properties;
-    size_t nextNode = 0, nextProperty = 0;
-};
 }
 
 /** Copies the state tree while its owner goes on editing it. The bank is captured one
@@ -205,7 +100,7 @@ private:
     }
 
     /** Clears scratch and makes room for numPrograms programs; outside the lock. */
-    void prepare (FlatTree& scratch, size_t numPrograms)
+    void prepare (TreeCapture& scratch, size_t numPrograms)
     {
         scratch.clear();
         scratch.reserveMore (numPrograms * nodesPerProgram, numPrograms * propertiesPerProgram);
@@ -404,7 +299,7 @@ private:
     int bankPosition = -1, numTopLevelChildren = 0;
     std::vector<juce::uint32> seenVersions;
     std::vector<int> editedPositions;
-    FlatTree programCapture, topLevel;
+    TreeCapture programCapture, topLevel;
     size_t nodesPerProgram = initialNodesPerProgram;
     size_t propertiesPerProgram = initialPropertiesPerProgram;
 };
