@@ -73,7 +73,8 @@ PluginState::PluginState (vf::CallQueue& boundQueue, const juce::ValueTree& init
 {
     numInstanceParameters = stateTree.getChildWithName (ids::parameters).getNumChildren();
     numProgramParameters = stateTree.getChildWithName (ids::presets).getChild (0).getChildWithName (ids::parameters).getNumChildren();
-    currentProgramTree = stateTree.getChildWithName (ids::presets).getChild (getCurrentProgramIndex());
+    bankLayoutChanged();
+    setCurrentProgramNode (getCurrentProgramIndex());
     midiControl.addListener (this, queue);
 }
 
@@ -84,7 +85,8 @@ PluginState::PluginState (vf::CallQueue& boundQueue, const PluginState& other)
     , numInstanceParameters (other.numInstanceParameters)
     , numProgramParameters (other.numProgramParameters)
 {
-    currentProgramTree = stateTree.getChildWithName (ids::presets).getChild (getCurrentProgramIndex());
+    bankLayoutChanged();
+    setCurrentProgramNode (getCurrentProgramIndex());
     midiControl.addListener (this, queue);
 }
 
@@ -133,12 +135,6 @@ juce::ValueTree PluginState::getProgramTree (int index) const
     return stateTree.getChildWithName (ids::presets).getChild (index);
 }
 
-juce::ValueTree PluginState::getBankTree() const
-{
-    const vf::ReadWriteMutex::ScopedReadLock read (treeLock);
-    return stateTree.getChildWithName (ids::presets).createCopy();
-}
-
 juce::String PluginState::getProgramMetadata (int index, juce::String key) const
 {
     const vf::ReadWriteMutex::ScopedReadLock read (treeLock);
@@ -168,12 +164,6 @@ bool PluginState::invariant() const
     return true;
 }
 
-juce::ValueTree PluginState::copyState() const
-{
-    const vf::ReadWriteMutex::ScopedReadLock read (treeLock);
-    return stateTree.createCopy();
-}
-
 juce::ValueTree PluginState::copyProgramTree (int index) const
 {
     const vf::ReadWriteMutex::ScopedReadLock read (treeLock);
@@ -192,21 +182,47 @@ float PluginState::getInstanceParameterValue (int position) const
     return valueAt (stateTree.getChildWithName (ids::parameters), position);
 }
 
-juce::ValueTree PluginState::treeForCallingThread (const juce::ValueTree& sharedTree) const
+//==============================================================================
+void PluginState::bankLayoutChanged()
 {
-    if (queue.isAssociatedWithCurrentThread())
-        return sharedTree;
-
-    const vf::ReadWriteMutex::ScopedReadLock read (treeLock);
-    return sharedTree.createCopy();
+    ++bankLayoutVersion;
+    // Grows only with the bank, whose new nodes were allocated anyway.
+    programVersions.resize ((size_t) stateTree.getChildWithName (ids::presets).getNumChildren());
 }
 
-//==============================================================================
+void PluginState::programEdited (int position)
+{
+    if (position >= 0 && position < (int) programVersions.size())
+        ++programVersions[(size_t) position];
+}
+
+void PluginState::currentProgramEdited()
+{
+    if (! currentProgramTree.isValid())
+        return;
+
+    const auto presets = stateTree.getChildWithName (ids::presets);
+
+    // Between a removal and the selection that follows it, or after the whole tree was
+    // replaced from another thread, the current node may have moved or left the bank.
+    if (presets.getChild (currentProgramPosition) != currentProgramTree)
+        currentProgramPosition = presets.indexOf (currentProgramTree);
+
+    programEdited (currentProgramPosition);
+}
+
+void PluginState::setCurrentProgramNode (int position)
+{
+    currentProgramTree = stateTree.getChildWithName (ids::presets).getChild (position);
+    currentProgramPosition = currentProgramTree.isValid() ? position : -1;
+}
+
 void PluginState::replaceStateTree (juce::ValueTree tree)
 {
     const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
     // The swap leaves the old tree in the argument, freed after the lock is released.
     std::swap (stateTree, tree);
+    bankLayoutChanged();
 }
 
 void PluginState::notifyStateChanged()
@@ -235,7 +251,7 @@ void PluginState::setCurrentProgramIndexInternal (int index, bool notify)
     {
         const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
         stateTree.setProperty (ids::currentProgramIndex, index, nullptr);
-        currentProgramTree = stateTree.getChildWithName (ids::presets).getChild (index);
+        setCurrentProgramNode (index);
     }
 
     updateMidiMappings();
@@ -261,7 +277,10 @@ void PluginState::setProgramMetadataInternal (int index, juce::String key, juce:
         auto program = stateTree.getChildWithName (ids::presets).getChild (index);
 
         if (program.isValid())
+        {
             program.setProperty (juce::Identifier (key), value, nullptr);
+            programEdited (index);
+        }
     }
 
     listeners.queue (&Listener::programMetadataChanged, index, key, value);
@@ -281,9 +300,15 @@ void PluginState::setProgramTree (int index, juce::ValueTree program)
         presets.removeChild (index, nullptr);
         presets.addChild (copy, index, nullptr);
 
+        // An index outside the bank appended the program instead.
+        if (replaced.isValid())
+            programEdited (index);
+        else
+            bankLayoutChanged();
+
         if (index == readTag (stateTree[ids::currentProgramIndex]))
         {
-            currentProgramTree = presets.getChild (index);
+            setCurrentProgramNode (index);
             replacedCurrent = true;
         }
     }
@@ -308,6 +333,7 @@ void PluginState::addProgramTree (int index, juce::ValueTree program)
         // program really went, not the index asked for.
         position = (index >= 0 && index <= numPrograms) ? index : numPrograms;
         presets.addChild (copy, position, nullptr);
+        bankLayoutChanged();
     }
 
     const int current = getCurrentProgramIndex();
@@ -332,6 +358,7 @@ void PluginState::removeProgramTree (int index, int next)
 
         removed = presets.getChild (index);
         presets.removeChild (index, nullptr);
+        bankLayoutChanged();
     }
 
     if (getCurrentProgramIndex() >= index)
@@ -349,6 +376,7 @@ void PluginState::setBankTree (juce::ValueTree bank)
         previousBank = stateTree.getChildWithName (ids::presets);
         stateTree.removeChild (previousBank, nullptr);
         stateTree.addChild (bank, 0, nullptr);
+        bankLayoutChanged();
     }
 
     setCurrentProgramIndexInternal (0, false);
@@ -369,6 +397,8 @@ void PluginState::appendBankTree (juce::ValueTree bank)
 
         for (auto& program : copies)
             presets.appendChild (program, nullptr);
+
+        bankLayoutChanged();
     }
 
     notifyStateChanged();
@@ -381,8 +411,13 @@ void PluginState::parameterChanged (int index, float value)
     const auto& owner = index < numProgramParameters ? currentProgramTree : stateTree;
     auto parameter = findByTag (owner.getChildWithName (ids::parameters), index);
 
-    if (parameter.isValid())
-        parameter.setProperty (ids::value, (double) value, nullptr);
+    if (! parameter.isValid())
+        return;
+
+    parameter.setProperty (ids::value, (double) value, nullptr);
+
+    if (index < numProgramParameters)
+        currentProgramEdited();
 }
 
 void PluginState::midiControlAssigned (int source, int parameter, float min, float max)
@@ -411,6 +446,7 @@ void PluginState::midiControlAssigned (int source, int parameter, float min, flo
 
     entry.setProperty (ids::min, (double) min, nullptr);
     entry.setProperty (ids::max, (double) max, nullptr);
+    currentProgramEdited();
 }
 
 void PluginState::midiControlRemoved (int source, int parameter)
@@ -421,7 +457,10 @@ void PluginState::midiControlRemoved (int source, int parameter)
 
     // The controller node stays, even when this was its last entry.
     if (entry.isValid())
+    {
         controller.removeChild (entry, nullptr);
+        currentProgramEdited();
+    }
 }
 
 void PluginState::midiControlReset()
@@ -429,8 +468,13 @@ void PluginState::midiControlReset()
     const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
     auto controllers = controllersOf (currentProgramTree);
 
+    if (controllers.getNumChildren() == 0)
+        return;
+
     for (int i = controllers.getNumChildren(); --i >= 0;)
         controllers.removeChild (i, nullptr);
+
+    currentProgramEdited();
 }
 
 void PluginState::midiControlFail (int, int)
@@ -457,24 +501,6 @@ void PluginState::updateMidiMappings()
 }
 
 //==============================================================================
-void PluginState::addListener (Listener* listener, vf::CallQueue& listenerQueue)
-{
-    const bool callDirectly = &listenerQueue == &queue;
-    juce::ValueTree copy;
-
-    {
-        const vf::ReadWriteMutex::ScopedReadLock read (treeLock);
-        copy = stateTree.createCopy();
-        listeners.add (listener, listenerQueue);
-
-        if (! callDirectly)
-            listeners.queue1 (listener, &Listener::stateChanged, copy);
-    }
-
-    if (callDirectly)
-        listener->stateChanged (copy);
-}
-
 void PluginState::removeListener (Listener* listener)
 {
     listeners.remove (listener);

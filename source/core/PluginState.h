@@ -9,6 +9,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <vector>
+
 namespace Halvorn
 {
 /** The model of the plug-in's persistent state: the state tree with the program bank,
@@ -21,13 +23,14 @@ namespace Halvorn
     Thread safety of the tree: every change to the tree is made under the write side of
     a read-write lock held only while the tree itself is edited (never while values are
     pushed into parameters or the controller map), and every read takes the read side.
-    Another thread that needs the tree takes a deep copy with copyState or copyProgramTree,
-    holding the read side only for the copy, so the owning (audio) thread waits at most
-    for one tree copy and the copier never holds the lock while the owner allocates.
-    stateChanged reaches listeners on this object's own queue with the shared tree and
-    listeners on any other thread with a copy taken under the lock when they are called.
+    Every change also bumps a version: the edited program's own, or the bank layout's when
+    programs are added, removed or replaced wholesale with the bank or the state. Another
+    thread that needs the whole state (copyState, getBankTree, stateChanged for a listener
+    on another thread, addListener) copies it one program per short read lock and then,
+    under one more short lock, copies again only the programs whose version moved, so the
+    owning (audio) thread waits at most for a few program copies, never for the whole bank.
     getState and getProgramTree hand out the shared nodes; use them on the owning thread
-    only (or while no other thread can change the tree). */
+    only, and change the tree only through this class, or copies may miss the change. */
 class PluginState : public ParameterListener,
                     public MidiControl::Listener
 {
@@ -128,7 +131,8 @@ public:
     /** Drops one registration of listener. */
     void removeListener (Listener* listener);
 
-    /** A consistent deep copy of the whole state, taken under the read lock; safe from any thread. */
+    /** A deep copy of the whole state as it was at one moment, taken in short read locks
+        while the owning thread goes on editing; safe from any thread. */
     juce::ValueTree copyState() const;
     /** A deep copy of program index, taken under the read lock; invalid outside the bank. */
     juce::ValueTree copyProgramTree (int index) const;
@@ -184,12 +188,25 @@ protected:
 
 private:
     struct PostedStateTree;
+    class ConsistentCopy;
 
     juce::ValueTree treeForCallingThread (const juce::ValueTree& sharedTree) const;
+
+    // Version bookkeeping; every one of these runs under the write lock.
+    void bankLayoutChanged();
+    void programEdited (int position);
+    void currentProgramEdited();
+    void setCurrentProgramNode (int position);
 
     mutable vf::ReadWriteMutex treeLock;
     juce::ValueTree stateTree;
     juce::ValueTree currentProgramTree;
+    // Where currentProgramTree was found; checked before use, since removals move programs.
+    int currentProgramPosition = -1;
+    // Bumped whenever programs are added, removed or the bank or the whole tree is replaced.
+    juce::uint32 bankLayoutVersion = 0;
+    // One version per program position, bumped by every edit of that program.
+    std::vector<juce::uint32> programVersions;
     vf::Listeners<Listener> listeners;
     MidiControl midiControl;
     int numInstanceParameters = 0;

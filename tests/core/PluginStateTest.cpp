@@ -295,3 +295,27 @@ TEST_F (BankOnAudio, StateForListeners_SharedOnOwnQueueCopiedForOtherThreads)
     EXPECT_TRUE (watcher.lastState.isEquivalentTo (state.getState()));
     state.removeListener (&onOwnQueue);
 }
+
+TEST_F (BankOnAudio, CopyState_ReproducesEveryNodeInOrderAsNewNodes)
+{
+    // Nodes a newer or foreign writer may have added around the bank must survive a save.
+    auto tree = state.getState();
+    juce::ValueTree extra ("extra", { { "a", 1 }, { "b", "text" } });
+    extra.appendChild (juce::ValueTree ("inner", { { "c", 2.5 } }), nullptr);
+    tree.addChild (extra, 0, nullptr);
+    tree.getChildWithName (ids::presets).setProperty ("bankNote", "kept", nullptr);
+    tree.setProperty ("zeta", 3, nullptr);
+    state.setState (tree);
+    heard();
+
+    auto copy = state.copyState();
+    EXPECT_TRUE (copy.isEquivalentTo (state.getState()));
+    EXPECT_EQ (copy.getChild (0).getType().toString(), "extra");
+
+    copy.getChildWithName (ids::presets).getChild (3).setProperty (ids::name, "Changed", nullptr);
+    EXPECT_EQ (state.getProgramMetadata (3, "name"), "P3") << "the copy shares no node";
+
+    const auto bank = state.getBankTree();
+    EXPECT_FALSE (bank.getParent().isValid());
+    EXPECT_TRUE (bank.isEquivalentTo (state.getState().getChildWithName (ids::presets)));
+}
