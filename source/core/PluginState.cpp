@@ -46,9 +46,33 @@ juce::ValueTree controllersOf (const juce::ValueTree& program)
     return program.getChildWithName (ids::midi).getChildWithName (ids::controllers);
 }
 
+/** A stored number as a float. Numbers beyond the float range (only a foreign file holds
+    them) become the largest float of their sign instead of an undefined conversion. */
+float toFloat (const juce::var& stored)
+{
+    const auto number = (double) stored;
+
+    if (std::isnan (number))
+        return std::numeric_limits<float>::quiet_NaN();
+
+    return (float) juce::jlimit ((double) -std::numeric_limits<float>::max(), (double) std::numeric_limits<float>::max(), number);
+}
+
+/** The "parameter" node of a program or state with the given tag. Stored trees keep the
+    nodes in tag order, so the node at that position is tried before the search. */
+juce::ValueTree findParameterByTag (const juce::ValueTree& parameters, int tag)
+{
+    auto atPosition = parameters.getChild (tag);
+
+    if (atPosition.isValid() && readTag (atPosition[ids::tag]) == tag)
+        return atPosition;
+
+    return findByTag (parameters, tag);
+}
+
 float valueAt (const juce::ValueTree& parameters, int position)
 {
-    return (float) (double) parameters.getChild (position)[ids::value];
+    return toFloat (parameters.getChild (position)[ids::value]);
 }
 }
 
@@ -409,7 +433,7 @@ void PluginState::parameterChanged (int index, float value)
 {
     const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
     const auto& owner = index < numProgramParameters ? currentProgramTree : stateTree;
-    auto parameter = findByTag (owner.getChildWithName (ids::parameters), index);
+    auto parameter = findParameterByTag (owner.getChildWithName (ids::parameters), index);
 
     if (! parameter.isValid())
         return;
@@ -496,7 +520,7 @@ void PluginState::updateMidiMappings()
             continue;
 
         for (const auto& entry : controller)
-            midiControl.assign (source, readTag (entry[ids::tag]), (float) (double) entry[ids::min], (float) (double) entry[ids::max]);
+            midiControl.assign (source, readTag (entry[ids::tag]), toFloat (entry[ids::min]), toFloat (entry[ids::max]));
     }
 }
 

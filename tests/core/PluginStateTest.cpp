@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <thread>
 #include <utility>
@@ -318,4 +320,15 @@ TEST_F (BankOnAudio, CopyState_ReproducesEveryNodeInOrderAsNewNodes)
     const auto bank = state.getBankTree();
     EXPECT_FALSE (bank.getParent().isValid());
     EXPECT_TRUE (bank.isEquivalentTo (state.getState().getChildWithName (ids::presets)));
+}
+
+TEST_F (BankOnAudio, StoredNumbersBeyondTheFloatRange_ReadAsTheLargestFloat)
+{
+    // Only a foreign file holds such numbers; they must not reach a float by an undefined cast.
+    auto parameters = state.getProgramTree (2).getChildWithName (ids::parameters);
+    parameters.getChild (0).setProperty (ids::value, 1.0e300, nullptr);
+    parameters.getChild (1).setProperty (ids::value, -1.0e300, nullptr);
+
+    EXPECT_EQ (state.getProgramParameterValue (2, 0), std::numeric_limits<float>::max());
+    EXPECT_EQ (state.getProgramParameterValue (2, 1), -std::numeric_limits<float>::max());
 }

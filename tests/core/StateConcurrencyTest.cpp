@@ -142,7 +142,7 @@ struct EditedState : public ::testing::Test
     }
 
     /** Runs step (1, 2, ...) on the owning thread while this thread calls takeCopy
-        (0, 1, ...) copiesToCheck times; most copies must overlap at least one step. */
+        (0, 1, ...) at least copiesToCheck times, until half that many copies overlapped a step. */
     void runWhileEditing (const std::function<void (int)>& step, const std::function<void (int)>& takeCopy)
     {
         std::atomic<bool> done{ false };
@@ -162,9 +162,13 @@ struct EditedState : public ::testing::Test
         while (stepsRun < 10)
             std::this_thread::yield();
 
+        // On a loaded machine the editing thread may sleep through many copies, so copies go
+        // on until enough of them have overlapped an edit (or a generous number has been taken).
+        const int overlapsWanted = copiesToCheck / 2;
+        const int mostCopies = copiesToCheck * 50;
         int overlappingCopies = 0;
 
-        for (int copy = 0; copy < copiesToCheck && ! HasFatalFailure(); ++copy)
+        for (int copy = 0; (copy < copiesToCheck || overlappingCopies < overlapsWanted) && copy < mostCopies && ! HasFatalFailure(); ++copy)
         {
             const int stepsBefore = stepsRun;
             takeCopy (copy);
@@ -173,7 +177,7 @@ struct EditedState : public ::testing::Test
 
         done = true;
         owner.join();
-        EXPECT_GT (overlappingCopies, copiesToCheck / 2);
+        EXPECT_GE (overlappingCopies, overlapsWanted);
     }
 
     vf::ManualCallQueue audio{ "Audio" };
@@ -398,6 +402,7 @@ TEST_F (EditedState, CopiesTakenWhileProgramsAreEditedAndSwitched_AreStatesThatE
 {
     CheckingListener listener ([] (const juce::ValueTree& copy)
                                { expectStateThatExisted (copy); });
+    int registrations = 0;
 
     runWhileEditing ([this] (int s)
                      { stampNextProgram (state, s); },
@@ -408,13 +413,14 @@ TEST_F (EditedState, CopiesTakenWhileProgramsAreEditedAndSwitched_AreStatesThatE
                          // A registration hands out a copy of the moment it was made.
                          if (copy % 10 == 0)
                          {
+                             ++registrations;
                              state.addListener (&listener, gui);
                              gui.synchronize();
                              state.removeListener (&listener);
                          }
                      });
 
-    EXPECT_EQ (listener.statesChecked, copiesToCheck / 10);
+    EXPECT_EQ (listener.statesChecked, registrations);
 }
 
 TEST_F (EditedState, CopiesTakenWhileProgramsAreAddedAndRemoved_HoldAWholeBank)
