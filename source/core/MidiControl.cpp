@@ -104,22 +104,15 @@ void MidiControl::resetInternal()
 
 void MidiControl::updateMinInternal (int source, int parameter, float min)
 {
-    if (! isValidSource (source))
-        return;
-
-    const vf::ReadWriteMutex::ScopedWriteLock write (lock);
-    auto& list = lists[source];
-    const int position = find (list, parameter);
-
-    if (position < 0)
-        return;
-
-    auto& assignment = list.items[position];
-    assignment.min = min;
-    listeners.queue (&Listener::midiControlAssigned, source, parameter, assignment.min, assignment.max);
+    updateBoundInternal (source, parameter, &Assignment::min, min);
 }
 
 void MidiControl::updateMaxInternal (int source, int parameter, float max)
+{
+    updateBoundInternal (source, parameter, &Assignment::max, max);
+}
+
+void MidiControl::updateBoundInternal (int source, int parameter, float Assignment::*bound, float value)
 {
     if (! isValidSource (source))
         return;
@@ -132,7 +125,7 @@ void MidiControl::updateMaxInternal (int source, int parameter, float max)
         return;
 
     auto& assignment = list.items[position];
-    assignment.max = max;
+    assignment.*bound = value;
     listeners.queue (&Listener::midiControlAssigned, source, parameter, assignment.min, assignment.max);
 }
 

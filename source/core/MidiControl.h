@@ -107,6 +107,9 @@ public:
 private:
     static int find (const AssignmentList& list, int parameter) noexcept;
 
+    /** Sets one end (min or max) of an existing assignment and reports the assignment. */
+    void updateBoundInternal (int source, int parameter, float Assignment::*bound, float value);
+
     AssignmentList lists[kNumSources];
     vf::ReadWriteMutex lock;
     vf::CallQueue& queue;
