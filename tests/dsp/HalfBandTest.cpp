@@ -47,8 +47,8 @@ std::complex<double> halfBandResponse (const std::vector<double>& coefs, double 
     return 0.5 * (path[0] + zInverse * path[1]);
 }
 
-/** Magnitude of a real sequence's spectrum at a frequency relative to its rate. */
-double spectrumMagnitude (const std::vector<float>& signal, double frequency)
+/** Magnitude of a real sequence's Fourier transform at a frequency relative to its rate. */
+double magnitudeAt (const std::vector<float>& signal, double frequency)
 {
     const std::complex<double> rotation = std::polar (1.0, -2.0 * PI * frequency);
     std::complex<double> phasor = 1.0, sum = 0.0;
@@ -214,8 +214,8 @@ TEST (HalfBandStages, MeasuredResponseHasDesignedStopbandAndUnityPassband)
 
             for (int i = 0; i <= points; ++i)
             {
-                worstStopband = std::max (worstStopband, spectrumMagnitude (response, stopbandEdge + (0.5 - stopbandEdge) * i / points));
-                worstPassbandDeviation = std::max (worstPassbandDeviation, std::abs (spectrumMagnitude (response, passbandEdge * i / points) - 1.0));
+                worstStopband = std::max (worstStopband, magnitudeAt (response, stopbandEdge + (0.5 - stopbandEdge) * i / points));
+                worstPassbandDeviation = std::max (worstPassbandDeviation, std::abs (magnitudeAt (response, passbandEdge * i / points) - 1.0));
             }
 
             EXPECT_LE (toDb (worstStopband), -expectedAttenuation) << "peak " << toDb (worstStopband);

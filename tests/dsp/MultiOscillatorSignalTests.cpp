@@ -1,6 +1,6 @@
 #include "DspTestUtils.h"
 #include "MultiOscillator.h"
-#include "Spectrum.h"
+#include "FourierTransform.h"
 #include "WavetableManager.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ double worstAliasDecibels (const std::vector<double>& power, int fundamentalBin)
 }
 } // namespace
 
-TEST (MultiOscillatorSpectrum, NoOvertoneAboveNyquistFoldsBack)
+TEST (MultiOscillatorOvertones, NoOvertoneAboveNyquistFoldsBack)
 {
     // Fundamentals sit exactly on a bin of a 65536-point FFT (bin k is k * 44100 / 65536 Hz;
     // bin numbers with enough factors of two keep the frequency and the table increment exact
@@ -94,14 +94,14 @@ TEST (MultiOscillatorSpectrum, NoOvertoneAboveNyquistFoldsBack)
         prepare (osc, kRate, hz);
         renderLeft (osc, 44032); // a second for the level smoothing to settle
 
-        const auto power = SpectrumTest::powerSpectrum (renderLeft (osc, fftSize));
+        const auto power = FourierTest::powerPerBin (renderLeft (osc, fftSize));
         EXPECT_LE (worstAliasDecibels (power, c.bin), c.limitDecibels) << hz << " Hz";
     }
 }
 
-TEST (MultiOscillatorSpectrum, OvertonesFollowTheOddAndEvenLevels)
+TEST (MultiOscillatorOvertones, OvertonesFollowTheOddAndEvenLevels)
 {
-    // A sawtooth-like spectrum: harmonic h at 1 / h of the fundamental; the wave control
+    // A sawtooth-like overtone series: harmonic h at 1 / h of the fundamental; the wave control
     // removes the even overtones.
     ScopedFlushToZero ftz;
     constexpr int fftSize = 16384;
@@ -113,7 +113,7 @@ TEST (MultiOscillatorSpectrum, OvertonesFollowTheOddAndEvenLevels)
         prepare (osc, kRate, kRate * bin / fftSize);
         osc.setEvenOvertoneLevel (evenLevel);
         renderLeft (osc, 44032);
-        const auto power = SpectrumTest::powerSpectrum (renderLeft (osc, fftSize));
+        const auto power = FourierTest::powerPerBin (renderLeft (osc, fftSize));
 
         for (int h = 2; h <= 9; ++h)
         {

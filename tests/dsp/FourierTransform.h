@@ -4,7 +4,7 @@
 #include <complex>
 #include <vector>
 
-namespace SpectrumTest
+namespace FourierTest
 {
 
 /** In-place radix-2 FFT of a power-of-two length, forward direction. */
@@ -47,7 +47,7 @@ inline void fft (std::vector<std::complex<double>>& data)
 }
 
 /** Power of each bin from 0 to n/2 of a real signal whose length is a power of two (rectangular window). */
-inline std::vector<double> powerSpectrum (const std::vector<float>& signal)
+inline std::vector<double> powerPerBin (const std::vector<float>& signal)
 {
     std::vector<std::complex<double>> data (signal.begin(), signal.end());
     fft (data);
@@ -60,4 +60,4 @@ inline std::vector<double> powerSpectrum (const std::vector<float>& signal)
     return power;
 }
 
-} // namespace SpectrumTest
+} // namespace FourierTest
