@@ -1,27 +1,16 @@
 #include "GuiCallQueue.h"
+#include "WakeableThread.h"
 
 namespace vf
 {
 /** Turns a producer's wake-up into an asynchronous update of the owning GuiCallQueue. */
-class GuiCallQueue::WakeUpThread : public juce::Thread
+class GuiCallQueue::WakeUpThread : public WakeableThread
 {
 public:
     explicit WakeUpThread (GuiCallQueue& queueToWake)
-        : juce::Thread ("GuiCallQueue")
+        : WakeableThread ("GuiCallQueue")
         , owner (queueToWake)
     {
-    }
-
-    void wake()
-    {
-        wakeUp.signal();
-    }
-
-    void stop()
-    {
-        signalThreadShouldExit();
-        wakeUp.signal();
-        stopThread (-1);
     }
 
 private:
@@ -29,7 +18,7 @@ private:
     {
         for (;;)
         {
-            wakeUp.wait (-1);
+            waitForWakeUp();
 
             if (threadShouldExit())
                 return;
@@ -39,7 +28,6 @@ private:
     }
 
     GuiCallQueue& owner;
-    juce::WaitableEvent wakeUp;
 };
 
 GuiCallQueue::GuiCallQueue()

@@ -1,27 +1,16 @@
 #include "ThreadWithCallQueue.h"
+#include "WakeableThread.h"
 
 namespace vf
 {
 /** The thread that drains its ThreadWithCallQueue. */
-class ThreadWithCallQueue::Worker : public juce::Thread
+class ThreadWithCallQueue::Worker : public WakeableThread
 {
 public:
     Worker (ThreadWithCallQueue& queueToDrain, const juce::String& threadName)
-        : juce::Thread (threadName)
+        : WakeableThread (threadName)
         , owner (queueToDrain)
     {
-    }
-
-    void wake()
-    {
-        wakeUp.signal();
-    }
-
-    void stop()
-    {
-        signalThreadShouldExit();
-        wakeUp.signal();
-        stopThread (-1);
     }
 
 private:
@@ -29,7 +18,7 @@ private:
     {
         while (! threadShouldExit())
         {
-            wakeUp.wait (-1);
+            waitForWakeUp();
             owner.drainOnWorker();
         }
 
@@ -38,7 +27,6 @@ private:
     }
 
     ThreadWithCallQueue& owner;
-    juce::WaitableEvent wakeUp;
 };
 
 ThreadWithCallQueue::ThreadWithCallQueue (const juce::String& queueName)
