@@ -1,48 +1,12 @@
+#include "AllocationCounter.h"
 #include "ManualCallQueue.h"
 #include "Parameter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Counts the allocations made by the test thread while counting is switched on.
 namespace
 {
-thread_local bool countAllocations = false;
-std::atomic<int> allocationsCounted{ 0 };
-
-void* allocate (std::size_t size)
-{
-    if (countAllocations)
-        ++allocationsCounted;
-
-    if (void* memory = std::malloc (size == 0 ? 1 : size))
-        return memory;
-
-    throw std::bad_alloc();
-}
-
-/** Counts allocations of the current thread for its lifetime. */
-struct ScopedAllocationCounter
-{
-    ScopedAllocationCounter()
-    {
-        allocationsCounted = 0;
-        countAllocations = true;
-    }
-
-    ~ScopedAllocationCounter()
-    {
-        countAllocations = false;
-    }
-
-    int count() const
-    {
-        return allocationsCounted.load();
-    }
-};
+using VelmoraTest::ScopedAllocationCounter;
 
 struct NullListener : public Halvorn::ParameterListener
 {
@@ -57,36 +21,6 @@ struct NullListener : public Halvorn::ParameterListener
 // Enough rounds to exercise the recycled nodes more than once.
 constexpr int rounds = 3;
 constexpr int callsPerRound = 64;
-}
-
-void* operator new (std::size_t size)
-{
-    return allocate (size);
-}
-
-void* operator new[] (std::size_t size)
-{
-    return allocate (size);
-}
-
-void operator delete (void* memory) noexcept
-{
-    std::free (memory);
-}
-
-void operator delete[] (void* memory) noexcept
-{
-    std::free (memory);
-}
-
-void operator delete (void* memory, std::size_t) noexcept
-{
-    std::free (memory);
-}
-
-void operator delete[] (void* memory, std::size_t) noexcept
-{
-    std::free (memory);
 }
 
 TEST (CallQueueAllocation, WarmedUpAudioQueue_PostsAndDrainsSmallCallsWithoutAllocating)

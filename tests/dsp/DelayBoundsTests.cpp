@@ -12,6 +12,7 @@
 
 using namespace SPKit;
 using namespace SPKitTest;
+using VelmoraTest::ScopedAllocationCounter;
 
 namespace
 {

@@ -36,7 +36,7 @@ void* allocateOrThrow (std::size_t size, std::size_t alignment)
 }
 }
 
-namespace SPKitTest
+namespace VelmoraTest
 {
 
 ScopedAllocationCounter::ScopedAllocationCounter()

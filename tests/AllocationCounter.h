@@ -1,9 +1,9 @@
 #pragma once
 
-// Counts heap allocations made by the calling thread. The dsp test program replaces the global
+// Counts heap allocations made by the calling thread. The test programs replace the global
 // operator new (AllocationCounter.cpp) so that every form of new, aligned ones included, is seen.
 
-namespace SPKitTest
+namespace VelmoraTest
 {
 
 /** Counts the allocations of the current thread for its lifetime. */
