@@ -21,25 +21,20 @@ void Gain::process (float* buffer, int n)
         buffer[i] = buffer[i] * gain;
 }
 
-SmoothGain::SmoothGain()
-    : coefficient (smoothingCoefficient (kDefaultSamplingRate, kDefaultSmoothingTime))
-{
-}
-
 void SmoothGain::setTime (float seconds)
 {
-    time = seconds;
-    coefficient = smoothingCoefficient (samplingRate, time);
+    smoothing.set (seconds, samplingRate);
 }
 
 float SmoothGain::getTime() const
 {
-    return time;
+    return smoothing.getTime();
 }
 
 void SmoothGain::process (float* buffer, int n)
 {
     Base::process (buffer, n);
+    const float coefficient = smoothing.getCoefficient();
 
     for (int i = 0; i < n; ++i)
     {
@@ -51,7 +46,7 @@ void SmoothGain::process (float* buffer, int n)
 void SmoothGain::setSamplingRate (float hz)
 {
     Base::setSamplingRate (hz);
-    setTime (time);
+    setTime (smoothing.getTime());
 }
 
 void SmoothGain::reset()

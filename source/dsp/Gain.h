@@ -28,8 +28,6 @@ protected:
 class SmoothGain : public virtual Gain
 {
 public:
-    SmoothGain();
-
     /** Sets the smoothing time constant in seconds and recomputes the coefficient. */
     virtual void setTime (float seconds);
 
@@ -46,8 +44,7 @@ public:
     void reset() override;
 
 private:
-    float time = kDefaultSmoothingTime;
-    float coefficient;
+    SmoothingTime smoothing;
     float currentGain = 0.0f;
 };
 

@@ -17,25 +17,20 @@ void Linear::process (float* buffer, int n)
         buffer[i] = a * buffer[i] + b;
 }
 
-SmoothLinear::SmoothLinear()
-    : coefficient (smoothingCoefficient (kDefaultSamplingRate, kDefaultSmoothingTime))
-{
-}
-
 void SmoothLinear::setTime (float seconds)
 {
-    time = seconds;
-    coefficient = smoothingCoefficient (samplingRate, time);
+    smoothing.set (seconds, samplingRate);
 }
 
 float SmoothLinear::getTime() const
 {
-    return time;
+    return smoothing.getTime();
 }
 
 void SmoothLinear::process (float* buffer, int n)
 {
     Base::process (buffer, n);
+    const float coefficient = smoothing.getCoefficient();
 
     for (int i = 0; i < n; ++i)
     {
@@ -48,7 +43,7 @@ void SmoothLinear::process (float* buffer, int n)
 void SmoothLinear::setSamplingRate (float hz)
 {
     Base::setSamplingRate (hz);
-    setTime (time);
+    setTime (smoothing.getTime());
 }
 
 void SmoothLinear::reset()

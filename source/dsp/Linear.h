@@ -26,8 +26,6 @@ protected:
 class SmoothLinear : public virtual Linear
 {
 public:
-    SmoothLinear();
-
     /** Sets the smoothing time constant in seconds and recomputes the coefficient. */
     virtual void setTime (float seconds);
 
@@ -44,8 +42,7 @@ public:
     void reset() override;
 
 private:
-    float time = kDefaultSmoothingTime;
-    float coefficient;
+    SmoothingTime smoothing;
     float currentA = 0.0f;
     float currentB = 0.0f;
 };

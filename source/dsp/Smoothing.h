@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SPKitConstants.h"
+
 #include <cmath>
 
 namespace SPKit
@@ -17,5 +19,33 @@ inline float smoothingCoefficient (float hz, float timeSeconds)
     const float coefficient = 1.0f - std::exp (-1.0f / samples);
     return coefficient >= 0.0f ? coefficient : 1.0f;
 }
+
+/** The time constant of a one-pole smoother and its per-sample coefficient, kept in step. */
+class SmoothingTime
+{
+public:
+    /** Sets the time constant in seconds and recomputes the coefficient for hz. */
+    void set (float seconds, float hz)
+    {
+        time = seconds;
+        coefficient = smoothingCoefficient (hz, seconds);
+    }
+
+    /** Returns the time constant in seconds. */
+    float getTime() const
+    {
+        return time;
+    }
+
+    /** Returns the per-sample coefficient. */
+    float getCoefficient() const
+    {
+        return coefficient;
+    }
+
+private:
+    float time = kDefaultSmoothingTime;
+    float coefficient = smoothingCoefficient (kDefaultSamplingRate, kDefaultSmoothingTime);
+};
 
 }
