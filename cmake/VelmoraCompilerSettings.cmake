@@ -23,20 +23,22 @@ endif()
 add_library (velmora_warnings INTERFACE)
 target_compile_options (velmora_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter)
 
-# Adds a library for one subsystem folder: every .cpp in the folder, the folder
-# itself exported as include directory.
+# Adds a library for one subsystem folder: every .cpp below the folder, with source/
+# exported as include root, so that includes name subsystem and concern
+# ("dsp/filters/BiQuad.h").
+set (VELMORA_SOURCE_ROOT "${CMAKE_CURRENT_SOURCE_DIR}/source")
 function (velmora_add_subsystem_library name folder)
-    file (GLOB sources CONFIGURE_DEPENDS "${folder}/*.cpp")
-    file (GLOB headers CONFIGURE_DEPENDS "${folder}/*.h")
+    file (GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+    file (GLOB_RECURSE headers CONFIGURE_DEPENDS "${folder}/*.h" "${folder}/*.inc")
     if (sources)
         add_library (${name} STATIC ${sources} ${headers})
-        target_include_directories (${name} PUBLIC "${folder}")
+        target_include_directories (${name} PUBLIC "${VELMORA_SOURCE_ROOT}")
         target_link_libraries (${name} PRIVATE velmora_warnings)
         set (${name}_SCOPE PUBLIC PARENT_SCOPE)
     else()
         # A folder with headers only (or none yet) still gives a library to link.
         add_library (${name} INTERFACE)
-        target_include_directories (${name} INTERFACE "${folder}")
+        target_include_directories (${name} INTERFACE "${VELMORA_SOURCE_ROOT}")
         set (${name}_SCOPE INTERFACE PARENT_SCOPE)
     endif()
 endfunction()

@@ -3,7 +3,7 @@
 // Helpers shared by the DSP tests: a denormal guard, producer units that record how they are
 // pulled, and level measurements.
 
-#include "Base.h"
+#include "dsp/graph/Base.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // Helpers for the filter and effect tests: a rig that drives one unit with any signal through an
 // input adapter, test signals, and a steady-state magnitude measurement.
 
-#include "DspTestUtils.h"
-#include "InputAdapter.h"
+#include "dsp/DspTestUtils.h"
+#include "dsp/graph/InputAdapter.h"
 
 #include <cstdint>
 #include <vector>

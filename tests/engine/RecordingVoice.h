@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Synthesizer.h"
-#include "VelmoraSound.h"
+#include "engine/synthesizer/Synthesizer.h"
+#include "engine/synthesizer/VelmoraSound.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

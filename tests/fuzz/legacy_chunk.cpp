@@ -4,9 +4,9 @@
 //   0xBB  the rest is tiled into a raw bank with its signature in place, reaching the
 //         fixed-size raw bank road (unterminated names included) without 180 KB inputs;
 //   else  the whole input as it stands.
-#include "IChunk.h"
-#include "VstChunkConverter.h"
-#include "VstProgram.h"
+#include "core/legacy/IChunk.h"
+#include "core/legacy/VstChunkConverter.h"
+#include "core/legacy/VstProgram.h"
 
 #include <cstdint>
 #include <vector>

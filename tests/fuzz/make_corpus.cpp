@@ -1,8 +1,8 @@
 // Writes the seed corpus of the fuzz targets into <dir>/tree_reader and
 // <dir>/legacy_chunk: valid inputs of every form and a few truncated ones. The
 // legacy target reads a first byte of 0x01 or 0xBB as a mode (see legacy_chunk.cpp).
-#include "IChunk.h"
-#include "VstProgram.h"
+#include "core/legacy/IChunk.h"
+#include "core/legacy/VstProgram.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

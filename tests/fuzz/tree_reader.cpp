@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the checked tree reader and the validators. A tree the
 // reader accepts must be readable again once written, and write the same bytes then
 // (bytes, not values, are compared: a NaN property never equals itself).
-#include "PluginState.h"
-#include "TreeReader.h"
+#include "core/state/PluginState.h"
+#include "core/state/TreeReader.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,0 +1,168 @@
+#include "core/legacy/VstProgram.h"
+
+#include "core/legacy/IChunk.h"
+#include "core/state/StateTreeIds.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <numeric>
+#include <utility>
+
+namespace Halvorn
+{
+namespace Vst
+{
+namespace
+{
+// Raw program record layout.
+constexpr size_t rawMarkerOffset = 28;
+constexpr size_t rawValueCountOffset = 32;
+constexpr size_t rawValuesOffset = 1060;
+constexpr uint32_t rawMarker = 1000;
+
+// Raw records predate the velocity sensitivity control; imported programs get the
+// sensitivity that those versions played with.
+constexpr int legacyVelocitySensitivity = 92;
+constexpr float rawVelocitySensitivity = 1.0f / 3.0f;
+
+const juce::String importedCategory{ "Imported" };
+
+juce::String latin1ToString (const std::string& bytes)
+{
+    std::vector<juce::juce_wchar> characters;
+    characters.reserve (bytes.size() + 1);
+
+    for (auto byte : bytes)
+        characters.push_back ((juce::juce_wchar) (unsigned char) byte);
+
+    characters.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (characters.data()));
+}
+
+int smallestLegacyParameter (const std::vector<MidiControl::Entry>& entries)
+{
+    int smallest = std::numeric_limits<int>::max();
+
+    for (const auto& entry : entries)
+        if (entry.parameter >= 0 && entry.parameter < numLegacyParameters)
+            smallest = std::min (smallest, entry.parameter);
+
+    return smallest;
+}
+}
+
+Program::Program()
+{
+    std::iota (visitingOrder.begin(), visitingOrder.end(), 0);
+}
+
+void Program::assign (int controller, int parameter, float min, float max)
+{
+    if (controller < 0 || controller >= numLegacyControllers || parameter < 0 || parameter >= numLegacyParameters)
+        return;
+
+    auto& list = controllers[(size_t) controller];
+
+    for (auto& entry : list)
+    {
+        if (entry.parameter == parameter)
+        {
+            entry.min = min;
+            entry.max = max;
+            return;
+        }
+    }
+
+    list.push_back ({ parameter, min, max });
+}
+
+bool hasRawRecordSignature (const unsigned char* record)
+{
+    return readLittleEndian32 (record + rawMarkerOffset) == rawMarker && readLittleEndian32 (record + rawValueCountOffset) == (uint32_t) numLegacyParameters;
+}
+
+void translateOldProgram (const void* record, size_t bytesAvailable, Program& program)
+{
+    const auto* bytes = static_cast<const unsigned char*> (record);
+
+    auto* terminator = static_cast<const unsigned char*> (std::memchr (bytes, 0, bytesAvailable));
+    auto nameLength = terminator != nullptr ? (size_t) (terminator - bytes) : bytesAvailable;
+    program.name.assign (reinterpret_cast<const char*> (bytes), nameLength);
+
+    for (int i = 0; i < numLegacyParameters; ++i)
+        program.values[(size_t) i] = readLittleEndianFloat (bytes + rawValuesOffset + 4 * (size_t) i);
+
+    program.values[legacyVelocitySensitivity] = rawVelocitySensitivity;
+}
+
+juce::ValueTree programToValueTree (Program& program)
+{
+    namespace ids = StateTreeIds;
+
+    juce::ValueTree preset (ids::preset);
+    preset.setProperty (ids::name, latin1ToString (program.name), nullptr);
+    preset.setProperty (ids::category, importedCategory, nullptr);
+    preset.setProperty (ids::author, juce::String(), nullptr);
+    preset.setProperty (ids::url, juce::String(), nullptr);
+    preset.setProperty (ids::info, juce::String(), nullptr);
+
+    juce::ValueTree midi (ids::midi);
+    juce::ValueTree controllers (ids::controllers);
+    midi.appendChild (controllers, nullptr);
+    preset.appendChild (midi, nullptr);
+
+    juce::ValueTree parameters (ids::parameters);
+
+    for (int legacy = 0; legacy < numLegacyParameters; ++legacy)
+    {
+        auto current = currentIndexOfLegacyParameter (legacy);
+
+        if (current != droppedLegacyParameter)
+            parameters.appendChild (juce::ValueTree (ids::parameter, { { ids::tag, current }, { ids::value, (double) program.values[(size_t) legacy] } }), nullptr);
+    }
+
+    preset.appendChild (parameters, nullptr);
+
+    // Controllers come in the order of the first legacy parameter each one drives,
+    // ties by controller number.
+    std::array<int, numLegacyControllers> firstParameter;
+
+    for (int number = 0; number < numLegacyControllers; ++number)
+        firstParameter[(size_t) number] = smallestLegacyParameter (program.controllers[(size_t) number]);
+
+    std::iota (program.visitingOrder.begin(), program.visitingOrder.end(), 0);
+    std::sort (program.visitingOrder.begin(), program.visitingOrder.end(), [&firstParameter] (int a, int b)
+               { return std::make_pair (firstParameter[(size_t) a], a) < std::make_pair (firstParameter[(size_t) b], b); });
+
+    for (auto number : program.visitingOrder)
+    {
+        juce::ValueTree controller (ids::controller, { { ids::tag, number } });
+
+        for (const auto& entry : program.controllers[(size_t) number])
+        {
+            auto current = currentIndexOfLegacyParameter (entry.parameter);
+
+            if (current != droppedLegacyParameter)
+                controller.appendChild (juce::ValueTree (ids::entry, { { ids::tag, current }, { ids::min, (double) entry.min }, { ids::max, (double) entry.max } }), nullptr);
+        }
+
+        if (controller.getNumChildren() > 0)
+            controllers.appendChild (controller, nullptr);
+    }
+
+    return preset;
+}
+
+juce::ValueTree bankToValueTree (std::vector<Program>& programs)
+{
+    juce::ValueTree presets (StateTreeIds::presets);
+    auto count = std::min (programs.size(), (size_t) numLegacyBankPrograms);
+
+    for (size_t i = 0; i < count; ++i)
+        presets.appendChild (programToValueTree (programs[i]), nullptr);
+
+    return presets;
+}
+}
+}

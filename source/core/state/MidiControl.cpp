@@ -1,0 +1,181 @@
+#include "core/state/MidiControl.h"
+
+#include <algorithm>
+#include <array>
+
+namespace Halvorn
+{
+MidiControl::MidiControl (vf::CallQueue& boundQueue)
+    : queue (boundQueue)
+{
+}
+
+MidiControl::~MidiControl() = default;
+
+void MidiControl::assign (int source, int parameter, float min, float max)
+{
+    if (queue.isAssociatedWithCurrentThread())
+        assignInternal (source, parameter, min, max);
+    else
+        queue.call (&MidiControl::assignInternal, this, source, parameter, min, max);
+}
+
+void MidiControl::remove (int source, int parameter)
+{
+    if (queue.isAssociatedWithCurrentThread())
+        removeInternal (source, parameter);
+    else
+        queue.call (&MidiControl::removeInternal, this, source, parameter);
+}
+
+void MidiControl::reset()
+{
+    if (queue.isAssociatedWithCurrentThread())
+        resetInternal();
+    else
+        queue.call (&MidiControl::resetInternal, this);
+}
+
+int MidiControl::find (const AssignmentList& list, int parameter) noexcept
+{
+    for (int i = 0; i < list.count; ++i)
+        if (list.items[i].parameter == parameter)
+            return i;
+
+    return -1;
+}
+
+void MidiControl::assignInternal (int source, int parameter, float min, float max)
+{
+    if (! isValidSource (source))
+        return;
+
+    const vf::ReadWriteMutex::ScopedWriteLock write (lock);
+    auto& list = lists[source];
+    const int existing = find (list, parameter);
+
+    if (existing >= 0)
+    {
+        list.items[existing].min = min;
+        list.items[existing].max = max;
+    }
+    else if (list.count >= kMaxAssignmentsPerSource)
+    {
+        listeners.queue (&Listener::midiControlFail, source, parameter);
+        return;
+    }
+    else
+    {
+        list.items[list.count++] = { parameter, min, max };
+    }
+
+    listeners.queue (&Listener::midiControlAssigned, source, parameter, min, max);
+}
+
+void MidiControl::removeInternal (int source, int parameter)
+{
+    if (! isValidSource (source))
+        return;
+
+    const vf::ReadWriteMutex::ScopedWriteLock write (lock);
+    auto& list = lists[source];
+    const int position = find (list, parameter);
+
+    if (position < 0)
+        return;
+
+    // Close the gap so the others keep their order.
+    for (int i = position + 1; i < list.count; ++i)
+        list.items[i - 1] = list.items[i];
+
+    --list.count;
+    listeners.queue (&Listener::midiControlRemoved, source, parameter);
+}
+
+void MidiControl::resetInternal()
+{
+    const vf::ReadWriteMutex::ScopedWriteLock write (lock);
+
+    for (auto& list : lists)
+        list.count = 0;
+
+    listeners.queue (&Listener::midiControlReset);
+}
+
+void MidiControl::updateMinInternal (int source, int parameter, float min)
+{
+    updateBoundInternal (source, parameter, &Assignment::min, min);
+}
+
+void MidiControl::updateMaxInternal (int source, int parameter, float max)
+{
+    updateBoundInternal (source, parameter, &Assignment::max, max);
+}
+
+void MidiControl::updateBoundInternal (int source, int parameter, float Assignment::*bound, float value)
+{
+    if (! isValidSource (source))
+        return;
+
+    const vf::ReadWriteMutex::ScopedWriteLock write (lock);
+    auto& list = lists[source];
+    const int position = find (list, parameter);
+
+    if (position < 0)
+        return;
+
+    auto& assignment = list.items[position];
+    assignment.*bound = value;
+    listeners.queue (&Listener::midiControlAssigned, source, parameter, assignment.min, assignment.max);
+}
+
+void MidiControl::addListener (Listener* listener, vf::CallQueue& listenerQueue)
+{
+    const bool callDirectly = &listenerQueue == &queue;
+    std::array<AssignmentList, kNumSources> replay;
+
+    {
+        const vf::ReadWriteMutex::ScopedReadLock read (lock);
+        listeners.add (listener, listenerQueue);
+
+        if (! callDirectly)
+        {
+            // Posted under the lock, so the replay is queued before any later change.
+            for (int source = 0; source < kNumSources; ++source)
+                for (int i = 0; i < lists[source].count; ++i)
+                {
+                    const auto& a = lists[source].items[i];
+                    listeners.queue1 (listener, &Listener::midiControlAssigned, source, a.parameter, a.min, a.max);
+                }
+
+            return;
+        }
+
+        std::copy (std::begin (lists), std::end (lists), replay.begin());
+    }
+
+    // The direct replay runs after the lock is released, so the listener may change the
+    // table from inside it; later changes are queued on this same queue and come after.
+    for (int source = 0; source < kNumSources; ++source)
+        for (int i = 0; i < replay[(size_t) source].count; ++i)
+        {
+            const auto& a = replay[(size_t) source].items[i];
+            listener->midiControlAssigned (source, a.parameter, a.min, a.max);
+        }
+}
+
+void MidiControl::removeListener (Listener* listener)
+{
+    listeners.remove (listener);
+}
+
+MidiControl::AssignmentList MidiControl::getAssignments (int source) const
+{
+    if (! isValidSource (source))
+        return {};
+
+    const vf::ReadWriteMutex::ScopedReadLock read (lock);
+    return lists[source];
+}
+
+}

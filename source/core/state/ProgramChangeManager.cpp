@@ -1,0 +1,198 @@
+#include "core/state/ProgramChangeManager.h"
+
+#include "core/parameters/Parameter.h"
+#include "core/state/PluginProcessorState.h"
+
+#include <cmath>
+
+namespace Halvorn
+{
+namespace
+{
+constexpr float millisecondsPerSecond = 1000.0f;
+}
+
+ProgramChangeManager::ProgramChangeManager (PluginProcessorState& ownerToLoadInto, vf::CallQueue& boundQueue)
+    : owner (ownerToLoadInto)
+    , queue (boundQueue)
+{
+}
+
+ProgramChangeManager::~ProgramChangeManager() = default;
+
+float ProgramChangeManager::fadeStep() const noexcept
+{
+    // One over the number of samples in 15 ms.
+    return millisecondsPerSecond / (sampleRate.load() * kFadeMilliseconds);
+}
+
+void ProgramChangeManager::setTargetProgram (int newProgram)
+{
+    if (queue.isAssociatedWithCurrentThread())
+        setTargetProgramInternal (newProgram);
+    else
+        queue.call (&ProgramChangeManager::setTargetProgramInternal, this, newProgram);
+}
+
+void ProgramChangeManager::setTargetProgramInternal (int newProgram)
+{
+    const vf::ReadWriteMutex::ScopedWriteLock write (lock);
+    program = newProgram;
+    fading = true;
+    gainStep = -fadeStep();
+    nextParameter = 0;
+    ++switchGeneration;
+}
+
+void ProgramChangeManager::setCurrentProgramInternal (int newProgram)
+{
+    const vf::ReadWriteMutex::ScopedWriteLock write (lock);
+
+    if (program == newProgram)
+        return;
+
+    program = newProgram;
+    fading = false;
+    ++switchGeneration;
+}
+
+void ProgramChangeManager::addListener (ProgramChangeListener* listener, vf::CallQueue& listenerQueue)
+{
+    const bool callDirectly = &listenerQueue == &queue;
+    int target = 0;
+
+    {
+        const vf::ReadWriteMutex::ScopedReadLock read (lock);
+        target = program;
+        listeners.add (listener, listenerQueue);
+
+        if (! callDirectly)
+            listeners.queue1 (listener, &ProgramChangeListener::currentProgramChanged, target);
+    }
+
+    // Outside the lock, so the listener may start a switch from inside the call.
+    if (callDirectly)
+        listener->currentProgramChanged (target);
+}
+
+void ProgramChangeManager::removeListener (ProgramChangeListener* listener)
+{
+    listeners.remove (listener);
+}
+
+void ProgramChangeManager::setSampleRate (float newSampleRate) noexcept
+{
+    // A zero, negative or NaN rate would make the fade step infinite or NaN.
+    if (std::isfinite (newSampleRate) && newSampleRate > 0.0f)
+        sampleRate.store (newSampleRate);
+}
+
+int ProgramChangeManager::getTargetProgram() const
+{
+    const vf::ReadWriteMutex::ScopedReadLock read (lock);
+    return program;
+}
+
+bool ProgramChangeManager::isFading() const
+{
+    const vf::ReadWriteMutex::ScopedReadLock read (lock);
+    return fading;
+}
+
+bool ProgramChangeManager::isSwitchingTo (int candidate) const
+{
+    const vf::ReadWriteMutex::ScopedReadLock read (lock);
+    return fading && program == candidate;
+}
+
+bool ProgramChangeManager::announce()
+{
+    // The listeners on "Audio" run at once, together with every call waiting there. Those
+    // calls may retarget the switch or end it with a direct selection: announce again
+    // until the announced program is still the target, or stop when the switch was ended.
+    for (;;)
+    {
+        const int announced = program;
+        const auto generation = switchGeneration;
+
+        listeners.call (&ProgramChangeListener::currentProgramChanged, announced);
+
+        if (! fading)
+            return false;
+
+        if (generation == switchGeneration)
+            return true;
+    }
+}
+
+void ProgramChangeManager::loadNextParameter()
+{
+    const float value = owner.getProgramParameterValue (program, nextParameter);
+
+    if (auto* parameter = owner.getParameterObject (nextParameter))
+        parameter->setValue (value);
+}
+
+void ProgramChangeManager::process (juce::AudioBuffer<float>& buffer)
+{
+    const vf::ReadWriteMutex::ScopedWriteLock write (lock);
+
+    if (! fading)
+        return;
+
+    const int numSamples = buffer.getNumSamples();
+
+    if (numSamples < 1 || buffer.getNumChannels() < 1)
+        return;
+
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    for (int s = 0; s < numSamples; ++s)
+    {
+        const float gainSquared = gain * gain;
+        left[s] = left[s] * gainSquared;
+
+        if (right != nullptr)
+            right[s] = right[s] * gainSquared;
+
+        gain = gain + gainStep;
+
+        if (gain <= 0.0f)
+        {
+            if (nextParameter == 0)
+            {
+                if (! announce())
+                    return;
+
+                gain = 0.0f;
+                gainStep = 0.0f;
+                sampleCounter = kSamplesPerParameterLoad;
+            }
+
+            if (nextParameter >= owner.getNumProgramParameters())
+            {
+                gainStep = fadeStep();
+                gain = gain + gainStep;
+                continue;
+            }
+
+            if (sampleCounter >= kSamplesPerParameterLoad)
+            {
+                loadNextParameter();
+                ++nextParameter;
+                sampleCounter = 0;
+            }
+
+            ++sampleCounter;
+        }
+        else if (gain >= 1.0f)
+        {
+            fading = false;
+            gain = 1.0f;
+            return;
+        }
+    }
+}
+
+}

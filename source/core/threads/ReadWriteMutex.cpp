@@ -1,0 +1,115 @@
+#include "core/threads/ReadWriteMutex.h"
+
+namespace vf
+{
+namespace
+{
+// Busy-wait rounds a writer spends on departing readers before it starts yielding the processor.
+constexpr int spinsBeforeYield = 20;
+
+// Read locks one thread may hold on different mutexes at once and still nest; beyond
+// this a further lock is taken untracked and must not be nested.
+constexpr int maxTrackedReadLocks = 16;
+
+/** The read locks the current thread holds, so that a nested read does not queue behind
+    a waiting writer that in turn waits for this thread's outer read. */
+struct HeldReadLock
+{
+    const ReadWriteMutex* mutex;
+    int depth;
+};
+
+thread_local HeldReadLock heldReadLocks[maxTrackedReadLocks]{};
+
+HeldReadLock* findHeldReadLock (const ReadWriteMutex* mutex) noexcept
+{
+    for (auto& held : heldReadLocks)
+        if (held.mutex == mutex)
+            return &held;
+
+    return nullptr;
+}
+}
+
+void ReadWriteMutex::enterRead() const noexcept
+{
+    // The writer itself already has the value to itself.
+    if (writingThread.load() == juce::Thread::getCurrentThreadId())
+        return;
+
+    if (auto* held = findHeldReadLock (this))
+    {
+        ++held->depth;
+        return;
+    }
+
+    for (;;)
+    {
+        readers.fetch_add (1);
+
+        if (writers.load() == 0)
+        {
+            if (auto* freeSlot = findHeldReadLock (nullptr))
+                *freeSlot = { this, 1 };
+
+            return;
+        }
+
+        // A writer is inside or on its way: step back and wait behind its mutex.
+        readers.fetch_sub (1);
+
+        {
+            const juce::ScopedLock waitForWriter (writerMutex);
+        }
+
+        juce::Thread::yield();
+    }
+}
+
+void ReadWriteMutex::exitRead() const noexcept
+{
+    if (writingThread.load() == juce::Thread::getCurrentThreadId())
+        return;
+
+    if (auto* held = findHeldReadLock (this))
+    {
+        if (--held->depth > 0)
+            return;
+
+        held->mutex = nullptr;
+    }
+
+    readers.fetch_sub (1);
+}
+
+void ReadWriteMutex::enterWrite() const noexcept
+{
+    // Upgrading a read lock would wait for this thread's own read forever.
+    jassert (findHeldReadLock (this) == nullptr);
+
+    // Announcing the writer first keeps new readers out while it waits for the mutex.
+    writers.fetch_add (1);
+    writerMutex.enter();
+
+    if (writeDepth++ == 0)
+    {
+        writingThread.store (juce::Thread::getCurrentThreadId());
+
+        for (int spins = 0; readers.load() > 0; ++spins)
+        {
+            if (spins >= spinsBeforeYield)
+                juce::Thread::yield();
+        }
+    }
+}
+
+void ReadWriteMutex::exitWrite() const noexcept
+{
+    if (--writeDepth == 0)
+        writingThread.store (nullptr);
+
+    writerMutex.exit();
+    writers.fetch_sub (1);
+}
+
+}

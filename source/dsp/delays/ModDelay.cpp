@@ -1,0 +1,134 @@
+#include "dsp/delays/ModDelay.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace SPKit
+{
+
+// The delay and its ramp are kept in double precision; the audio arithmetic, including the
+// interpolation weights, is single precision in the order written here.
+
+namespace
+{
+/** Line samples zeroed per processed sample while a clearing pass runs. */
+constexpr int kClearedPerSample = 100;
+
+/** Share of the distance to a new control value covered per sample: the ramp takes 8 samples,
+    one control period. */
+constexpr double kRampStepFraction = 0.125;
+
+constexpr double kLongestDelay = (double) ModDelay::kLineLength;
+}
+
+ModDelay::ModDelay()
+    : line (new float[kLineLength])
+{
+}
+
+void ModDelay::process (float* buffer, int n)
+{
+    Controlled::process (buffer, n);
+
+    if (clearedCount < kLineLength)
+    {
+        // Clear once for the whole block, before its samples are read.
+        const int clearEnd = std::min (clearedCount + kClearedPerSample * std::max (n, 0), kLineLength);
+        std::fill (line.get() + clearedCount, line.get() + clearEnd, 0.0f);
+        clearedCount = clearEnd;
+    }
+
+    const bool lineCleared = clearedCount >= kLineLength;
+    const bool hasControl = getControlInput() != nullptr;
+    const float* controlValues = getControlValues();
+    float* const lineSamples = line.get();
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = buffer[i];
+
+        if (hasControl && isControlSample())
+        {
+            target = (double) controlValues[i];
+            increment = (target - delay) * kRampStepFraction;
+        }
+
+        delay = delay + increment;
+
+        if (delay == 0.0)
+        {
+            lineSamples[writeIndex] = x;
+            writeIndex = writeIndex + 1 < kLineLength ? writeIndex + 1 : 0;
+            continue;
+        }
+
+        // Only a growing ramp snaps onto its target; a shrinking one runs its eight steps.
+        if (increment > 0.0 && std::abs (target - delay) < increment)
+        {
+            delay = target;
+            increment = 0.0;
+        }
+
+        // Delays outside the line (negative, too long, not a number) read the nearest end of it,
+        // so the read below always lands inside; a NaN delay starts again from no delay.
+        if (! (delay >= 0.0))
+            delay = 0.0;
+        else if (delay > kLongestDelay)
+            delay = kLongestDelay;
+
+        double readPosition = (double) writeIndex - delay;
+
+        if (readPosition < 0.0)
+            readPosition = readPosition + kLongestDelay;
+
+        int k = (int) std::floor (readPosition);
+        const float frac = (float) (readPosition - (double) k);
+
+        // A position a hair below zero can round up to the line's end when wrapped.
+        if (k >= kLineLength)
+            k = k - kLineLength;
+
+        // The write comes before the read, so a delay below one sample mixes in the current input.
+        lineSamples[writeIndex] = x;
+        writeIndex = writeIndex + 1 < kLineLength ? writeIndex + 1 : 0;
+
+        if (lineCleared)
+        {
+            const int next = k + 1 < kLineLength ? k + 1 : 0;
+            buffer[i] = frac * lineSamples[next] + (1.0f - frac) * lineSamples[k];
+        }
+    }
+}
+
+void ModDelay::reset()
+{
+    writeIndex = 0;
+    clearedCount = 0;
+}
+
+bool ModDelay::invariant() const
+{
+    return true;
+}
+
+void ModDelay::setDelayLength (float d)
+{
+    delay = (double) d;
+}
+
+float ModDelay::getDelayLength()
+{
+    return (float) delay;
+}
+
+float ModDelay::getMaxDelayLength()
+{
+    return (float) kLineLength;
+}
+
+void ModDelay::setDelayLengthInput (Processor* p)
+{
+    setControlInput (p);
+}
+
+}

@@ -1,0 +1,157 @@
+#include "dsp/envelopes/CubicEnv.h"
+
+#include <cmath>
+
+namespace SPKit
+{
+
+namespace
+{
+constexpr int maxSlopes = 256;
+constexpr float shortestSlopeMs = 1.0f;    // every slope lasts at least this long
+constexpr double arrivedTolerance = 1e-11; // a running slope this close to its level counts as arrived
+constexpr float msPerSecond = 1000.0f;
+}
+
+CubicEnv::CubicEnv()
+    : msPerSample (msPerSecond / samplingRate)
+    , slopes (new Slope[maxSlopes]{})
+{
+}
+
+CubicEnv::~CubicEnv()
+{
+    delete[] slopes;
+}
+
+void CubicEnv::process (float* buffer, int n)
+{
+    Base::process (buffer, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (currentSlope < slopeCount)
+        {
+            ++counter;
+            level = level + velocity;
+            velocity = velocity + acceleration;
+
+            if ((float) counter >= slopes[currentSlope].duration)
+            {
+                level = slopes[currentSlope].level;
+
+                if (currentSlope + 1 < slopeCount)
+                {
+                    setCurrentSlope (currentSlope + 1);
+                }
+                else
+                {
+                    velocity = 0.0;
+                    acceleration = 0.0;
+                    currentSlope = slopeCount;
+                }
+            }
+        }
+
+        buffer[i] = buffer[i] * (float) level;
+    }
+}
+
+void CubicEnv::setSamplingRate (float hz)
+{
+    const float previousRate = samplingRate;
+    Base::setSamplingRate (hz);
+    msPerSample = msPerSecond / hz;
+
+    for (int i = 0; i < slopeCount; ++i)
+        slopes[i].duration = slopes[i].duration * (hz / previousRate);
+}
+
+void CubicEnv::reset()
+{
+    if (slopeCount > 0)
+    {
+        level = slopes[slopeCount - 1].level;
+        velocity = 0.0;
+        acceleration = 0.0;
+    }
+    else
+    {
+        level = 0.0;
+    }
+
+    currentSlope = slopeCount;
+}
+
+void CubicEnv::addSlope (float ms, float newLevel, float curve)
+{
+    ++slopeCount;
+    currentSlope = slopeCount;
+    level = newLevel;
+    setSlope (ms, newLevel, curve, slopeCount - 1);
+}
+
+void CubicEnv::setSlope (float ms, float newLevel, int i)
+{
+    setSlope (ms, newLevel, slopes[i].curve, i);
+}
+
+void CubicEnv::setSlope (float ms, float newLevel, float curve, int i)
+{
+    if (! (ms >= shortestSlopeMs))
+        ms = shortestSlopeMs;
+
+    if (i == currentSlope)
+    {
+        // The difference is taken in single precision, as the level is reported.
+        if (std::abs ((double) ((float) level - slopes[i].level)) < arrivedTolerance)
+        {
+            level = newLevel;
+            velocity = 0.0;
+            acceleration = 0.0;
+        }
+        else
+        {
+            // The rest of a re-aimed slope is a straight line to the new level at the new end.
+            velocity = ((double) newLevel - level) / (double) (ms / msPerSample - (float) counter);
+            acceleration = 0.0;
+        }
+    }
+
+    slopes[i].level = newLevel;
+    slopes[i].duration = ms / msPerSample;
+    slopes[i].curve = curve;
+}
+
+void CubicEnv::setCurrentSlope (int i)
+{
+    // A parabola from the present level L that passes M = L + curve (T - L) half-way and
+    // arrives at T after N samples, run by forward differences.
+    const double n = slopes[i].duration;
+    const double target = slopes[i].level;
+    const double distance = target - level;
+    const double middle = (double) slopes[i].curve * distance + level;
+    const double bend = (target + level) - 2.0 * middle;
+
+    currentSlope = i;
+    counter = 0;
+    velocity = (distance - 2.0 * bend) / n + 2.0 * bend / (n * n);
+    acceleration = 4.0 * bend / (n * n);
+}
+
+int CubicEnv::getCurrentSlope() const
+{
+    return currentSlope;
+}
+
+int CubicEnv::getNumSlopes() const
+{
+    return slopeCount;
+}
+
+float CubicEnv::getCurrentLevel() const
+{
+    return (float) level;
+}
+
+} // namespace SPKit

@@ -1,0 +1,355 @@
+// Single-precision arithmetic in the cookbook's order of operations: results must stay bit-exact with
+// the voiced sound, so do not regroup the expressions. Only settings whose single-precision
+// coefficients would be unstable fall back to the same law in double precision.
+
+#include "dsp/filters/BiQuad.h"
+
+#include <cmath>
+#include <initializer_list>
+
+namespace SPKit
+{
+
+namespace
+{
+/** Highest frequency as a share of the rate. */
+constexpr float kMaximumFrequencyRatio = 0.4f;
+
+/** Lowest frequency used for the coefficients, in Hz: at 0 Hz the bandwidth law divides 0 by 0,
+    and below it the filter would turn unstable. */
+constexpr float kMinimumFrequency = 1.0f;
+
+/** Narrowest bandwidth in octaves of the low-pass and high-pass. At zero bandwidth (Q = 1) their
+    poles sit on the unit circle and a signal at the corner frequency grows without bound; this
+    keeps the resonance near +63 dB and only touches Q above 0.999. The other types stay bounded
+    at zero bandwidth (their numerator cancels the poles or is 0) and keep the plain law. */
+constexpr float kMinimumBandwidth = 0.001f;
+
+template <typename Real>
+struct Coefficients
+{
+    Real b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+};
+
+/** The cookbook coefficients, divided by a0, in the precision of Real. The constants are given
+    in double and round to exactly the single-precision values the filter is voiced with. */
+template <typename Real>
+Coefficients<Real> cookbook (int type, Real f0, Real bandwidth, Real gainDb, Real rate)
+{
+    const Real twoPi = (Real) 6.283185307179586;
+
+    // ln 2 / 2: turns a bandwidth in octaves into the argument of the cookbook's sinh.
+    const Real halfLn2 = (Real) 0.34657359027997264;
+
+    // Gains in dB become the amplitude A = 10^(gain / 40).
+    const Real A = std::pow ((Real) 10, gainDb / (Real) 40);
+    const Real w0 = twoPi * f0 / rate;
+    const Real sn = std::sin (w0);
+    const Real cs = std::cos (w0);
+    const Real alpha = sn * std::sinh (halfLn2 * bandwidth * w0 / sn);
+    const Real beta = std::sqrt ((Real) 2 * A);
+    const Real one = 1, two = 2;
+
+    Real rb0 = 1, rb1 = 1, rb2 = 1, ra0 = 1, ra1 = 1, ra2 = 1;
+
+    // Compared unsigned, so that a negative type falls through with the unknown ones.
+    switch ((unsigned int) type)
+    {
+        case BiQuad::lowPass:
+            rb0 = (one - cs) / two;
+            rb1 = one - cs;
+            rb2 = (one - cs) / two;
+            ra0 = one + alpha;
+            ra1 = -two * cs;
+            ra2 = one - alpha;
+            break;
+
+        case BiQuad::highPass:
+            rb0 = (one + cs) / two;
+            rb1 = -(one + cs);
+            rb2 = (one + cs) / two;
+            ra0 = one + alpha;
+            ra1 = -two * cs;
+            ra2 = one - alpha;
+            break;
+
+        case BiQuad::bandPass:
+            rb0 = alpha;
+            rb1 = 0;
+            rb2 = -alpha;
+            ra0 = one + alpha;
+            ra1 = -two * cs;
+            ra2 = one - alpha;
+            break;
+
+        case BiQuad::notch:
+            rb0 = one;
+            rb1 = -two * cs;
+            rb2 = one;
+            ra0 = one + alpha;
+            ra1 = -two * cs;
+            ra2 = one - alpha;
+            break;
+
+        case BiQuad::peakEQ:
+            rb0 = one + alpha * A;
+            rb1 = -two * cs;
+            rb2 = one - alpha * A;
+            ra0 = one + alpha / A;
+            ra1 = -two * cs;
+            ra2 = one - alpha / A;
+            break;
+
+        case BiQuad::lowShelf:
+            rb0 = A * ((A + one) - (A - one) * cs + beta * sn);
+            rb1 = two * A * ((A - one) - (A + one) * cs);
+            rb2 = A * ((A + one) - (A - one) * cs - beta * sn);
+            ra0 = (A + one) + (A - one) * cs + beta * sn;
+            ra1 = -two * ((A - one) + (A + one) * cs);
+            ra2 = (A + one) + (A - one) * cs - beta * sn;
+            break;
+
+        case BiQuad::highShelf:
+            rb0 = A * ((A + one) + (A - one) * cs + beta * sn);
+            rb1 = -two * A * ((A - one) + (A + one) * cs);
+            rb2 = A * ((A + one) + (A - one) * cs - beta * sn);
+            ra0 = (A + one) - (A - one) * cs + beta * sn;
+            ra1 = two * ((A - one) - (A + one) * cs);
+            ra2 = (A + one) - (A - one) * cs - beta * sn;
+            break;
+
+        default:
+            break;
+    }
+
+    Coefficients<Real> c;
+    c.b0 = rb0 / ra0;
+    c.b1 = rb1 / ra0;
+    c.b2 = rb2 / ra0;
+    c.a1 = ra1 / ra0;
+    c.a2 = ra2 / ra0;
+    return c;
+}
+
+/** True when the rounded coefficients give a filter that cannot run away. */
+template <typename Real>
+bool isBounded (const Coefficients<Real>& c, int type)
+{
+    // Types outside the table have unit coefficients: numerator and denominator cancel.
+    if ((unsigned int) type > BiQuad::highShelf)
+        return true;
+
+    for (Real coefficient : { c.b0, c.b1, c.b2, c.a1, c.a2 })
+        if (! std::isfinite (coefficient))
+            return false;
+
+    // Zero-bandwidth band-pass, notch and peak put their poles on the unit circle but cancel
+    // them with their zeros (or have none).
+    if (c.a2 == (Real) 1 && type >= BiQuad::bandPass && type <= BiQuad::peakEQ)
+        return true;
+
+    // The stability triangle, evaluated exactly in double: a pole radius below 1 and no real pole
+    // at or beyond z = 1 or z = -1.
+    const double a1 = (double) c.a1, a2 = (double) c.a2;
+    return a2 < 1.0 && 1.0 + a1 + a2 > 0.0 && 1.0 - a1 + a2 > 0.0;
+}
+}
+
+BiQuad::BiQuad (int)
+{
+    BiQuad::calculateCoeffs();
+}
+
+void BiQuad::process (float* buffer, int n)
+{
+    Controlled::process (buffer, n);
+
+    if (getControlInput() == nullptr)
+    {
+        filter (buffer, 0, n);
+        return;
+    }
+
+    // A control sample recomputes the coefficients before it is filtered.
+    const float* gains = getControlValues();
+    int start = 0;
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (isControlSample())
+        {
+            filter (buffer, start, i);
+            setGain (gains[i]);
+            start = i;
+        }
+    }
+
+    filter (buffer, start, n);
+}
+
+void BiQuad::filter (float* buffer, int begin, int end) noexcept
+{
+    if (! precise.active)
+    {
+        for (int i = begin; i < end; ++i)
+        {
+            const float x = buffer[i];
+            const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            buffer[i] = y;
+        }
+    }
+    else
+    {
+        auto& p = precise;
+
+        for (int i = begin; i < end; ++i)
+        {
+            const double x = buffer[i];
+            const double y = p.b0 * x + p.b1 * p.x1 + p.b2 * p.x2 - p.a1 * p.y1 - p.a2 * p.y2;
+            p.x2 = p.x1;
+            p.x1 = x;
+            p.y2 = p.y1;
+            p.y1 = y;
+            buffer[i] = (float) y;
+        }
+    }
+}
+
+void BiQuad::setSamplingRate (float hz)
+{
+    Controlled::setSamplingRate (hz);
+    calculateCoeffs();
+}
+
+void BiQuad::reset()
+{
+    b0 = b1 = b2 = a1 = a2 = 0.0f;
+    x1 = x2 = y1 = y2 = 0.0f;
+    precise = PreciseSection();
+    calculateCoeffs();
+}
+
+void BiQuad::setType (int t)
+{
+    type = t;
+    calculateCoeffs();
+}
+
+int BiQuad::getType() const
+{
+    return type;
+}
+
+void BiQuad::setFrequency (float hz)
+{
+    frequency = std::fmin (kMaximumFrequencyRatio * samplingRate, hz);
+    calculateCoeffs();
+}
+
+void BiQuad::setGainInput (Processor* p)
+{
+    setControlInput (p);
+}
+
+void BiQuad::setGain (float db)
+{
+    gain = db;
+    calculateCoeffs();
+}
+
+void BiQuad::setQ (float newQ)
+{
+    Q = newQ;
+    calculateCoeffs();
+}
+
+float BiQuad::getFrequency() const
+{
+    return frequency;
+}
+
+float BiQuad::getGain() const
+{
+    return gain;
+}
+
+float BiQuad::getQ() const
+{
+    return Q;
+}
+
+void BiQuad::calculateCoeffs()
+{
+    // The stored frequency is not limited again when the rate drops, but the coefficients are
+    // computed within (0, 0.4 x rate]: at half the rate sin w0 is 0 and the bandwidth law breaks.
+    const float highest = kMaximumFrequencyRatio * samplingRate;
+    float f0 = frequency <= highest ? frequency : highest;
+
+    if (! (f0 >= kMinimumFrequency))
+        f0 = kMinimumFrequency;
+
+    float bandwidth = 1.0f - Q;
+    const bool resonantPass = type == lowPass || type == highPass;
+
+    if (resonantPass && ! (bandwidth >= kMinimumBandwidth))
+        bandwidth = kMinimumBandwidth;
+
+    const bool wasPrecise = precise.active;
+    const auto single = cookbook<float> (type, f0, bandwidth, gain, samplingRate);
+
+    if (isBounded (single, type))
+    {
+        b0 = single.b0;
+        b1 = single.b1;
+        b2 = single.b2;
+        a1 = single.a1;
+        a2 = single.a2;
+        precise.active = false;
+    }
+    else
+    {
+        // Far below the rate the poles crowd against z = 1, and rounding the coefficients to
+        // single precision can push one outside the unit circle (a +50 dB low shelf at 20 Hz and
+        // 96 kHz, say). The same law in double precision keeps them inside and sounds as meant.
+        const auto twice = cookbook<double> (type, f0, bandwidth, gain, samplingRate);
+
+        if (isBounded (twice, type))
+        {
+            precise.b0 = twice.b0;
+            precise.b1 = twice.b1;
+            precise.b2 = twice.b2;
+            precise.a1 = twice.a1;
+            precise.a2 = twice.a2;
+            precise.active = true;
+        }
+        else
+        {
+            // No precision helps (a gain that is not a number): pass the signal.
+            b0 = 1.0f;
+            b1 = b2 = a1 = a2 = 0.0f;
+            precise.active = false;
+        }
+    }
+
+    // The signal memory follows a switch between the two precisions.
+    if (precise.active && ! wasPrecise)
+    {
+        precise.x1 = x1;
+        precise.x2 = x2;
+        precise.y1 = y1;
+        precise.y2 = y2;
+    }
+    else if (wasPrecise && ! precise.active)
+    {
+        x1 = (float) precise.x1;
+        x2 = (float) precise.x2;
+        y1 = (float) precise.y1;
+        y2 = (float) precise.y2;
+    }
+}
+
+}

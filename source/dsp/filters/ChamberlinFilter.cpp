@@ -1,0 +1,113 @@
+// Single-precision arithmetic in the filter's own order of operations: results must stay bit-exact with
+// the sound the presets were voiced with, so do not regroup the expressions.
+
+#include "dsp/filters/ChamberlinFilter.h"
+
+#include <cmath>
+
+namespace SPKit
+{
+
+namespace
+{
+/** Pi in single precision. */
+constexpr float kPi = 3.1415927f;
+
+/** Lowest cutoff in Hz. */
+constexpr float kMinimumCutoff = 1.0f;
+
+/** The cutoff stays below rate / 6, where the integrator coefficient 2 sin(pi / 6) reaches 1. */
+constexpr float kCutoffRateDivisor = 6.0f;
+
+/** Least damping. Without damping (resonance 1) the two integrators form a lossless oscillator
+    whose amplitude grows without bound when driven at the cutoff; this keeps the peak at +60 dB
+    and only touches resonances above 0.998. */
+constexpr float kMinimumDamping = 0.001f;
+}
+
+ChamberlinFilter::ChamberlinFilter()
+{
+    ChamberlinFilter::calculateCoeffs();
+}
+
+void ChamberlinFilter::setSamplingRate (float hz)
+{
+    Controlled::setSamplingRate (hz);
+    calculateCoeffs();
+}
+
+void ChamberlinFilter::reset()
+{
+    inputScale = 0.0f;
+    lowState = 0.0f;
+    bandState = 0.0f;
+    calculateCoeffs();
+}
+
+void ChamberlinFilter::setCutOffInput (Processor* p)
+{
+    setControlInput (p);
+}
+
+void ChamberlinFilter::setCutOff (float hz)
+{
+    const float highest = samplingRate / kCutoffRateDivisor;
+
+    if (hz > highest)
+        cutoff = highest;
+    else if (hz < kMinimumCutoff)
+        cutoff = kMinimumCutoff;
+    else
+        cutoff = hz;
+
+    calculateCoeffs();
+}
+
+void ChamberlinFilter::setResonance (float r)
+{
+    resonance = r;
+    calculateCoeffs();
+}
+
+void ChamberlinFilter::calculateCoeffs()
+{
+    // A cutoff stored at a higher rate keeps its value when the rate drops, but the coefficient is
+    // computed within this rate's limit: above it the integrators would run away.
+    const float highest = samplingRate / kCutoffRateDivisor;
+    const float effectiveCutoff = cutoff <= highest ? cutoff : highest;
+
+    f = 2.0f * std::sin (kPi * effectiveCutoff / samplingRate);
+    q = 1.0f - std::sqrt (resonance);
+
+    if (! (q >= kMinimumDamping))
+        q = kMinimumDamping;
+
+    inputScale = 1.0f;
+}
+
+void ChamberlinHighPass::process (float* buffer, int n)
+{
+    Controlled::process (buffer, n);
+
+    const bool controlled = getControlInput() != nullptr;
+    const float* cutoffs = getControlValues();
+
+    for (int i = 0; i < n; ++i)
+        buffer[i] = tick (buffer[i], cutoffs, i, controlled);
+}
+
+void ChamberlinBandPass::process (float* buffer, int n)
+{
+    Controlled::process (buffer, n);
+
+    const bool controlled = getControlInput() != nullptr;
+    const float* cutoffs = getControlValues();
+
+    for (int i = 0; i < n; ++i)
+    {
+        tick (buffer[i], cutoffs, i, controlled);
+        buffer[i] = bandState;
+    }
+}
+
+}

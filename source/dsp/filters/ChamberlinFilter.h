@@ -1,0 +1,74 @@
+#pragma once
+
+#include "dsp/graph/Controlled.h"
+
+namespace SPKit
+{
+
+/** The two-integrator state-variable filter. The control input carries the cutoff in Hz, kept
+    within [1, rate / 6] so that the integrator coefficient never exceeds 1. This base passes its
+    input unchanged; the high-pass and band-pass below output one of its states. */
+class ChamberlinFilter : public virtual Controlled
+{
+public:
+    /** Computes the coefficients for cutoff 1 Hz and resonance 0 at the default rate. */
+    ChamberlinFilter();
+
+    /** Stores hz, passes it on and recomputes the coefficients from the stored cutoff. */
+    void setSamplingRate (float hz) override;
+
+    /** Clears both integrators and recomputes the coefficients. */
+    void reset() override;
+
+    /** Links p as the control input that carries the cutoff in Hz. */
+    virtual void setCutOffInput (Processor* p);
+
+    /** Sets the cutoff in Hz, limited to [1, rate / 6]. */
+    virtual void setCutOff (float hz);
+
+    /** Sets the resonance, 0 (damping 1) to 1 (the least damping the filter allows). */
+    virtual void setResonance (float r);
+
+    /** Recomputes the integrator coefficient and the damping from cutoff and resonance. */
+    virtual void calculateCoeffs();
+
+protected:
+    /** Advances the filter by one input sample; returns the high-pass output and leaves the new
+        band-pass output in bandState. Applies a control value first when one is due. */
+    float tick (float x, const float* cutoffs, int i, bool controlled) noexcept
+    {
+        if (controlled && isControlSample())
+            setCutOff (cutoffs[i]);
+
+        lowState = lowState + f * bandState;
+        const float high = inputScale * x - lowState - q * bandState;
+        bandState = f * high + bandState;
+        return high;
+    }
+
+    float cutoff = 1.0f;
+    float resonance = 0.0f;
+    float f = 0.0f;
+    float q = 0.0f;
+    float inputScale = 0.0f;
+    float lowState = 0.0f;
+    float bandState = 0.0f;
+};
+
+/** The state-variable filter's high-pass output: 12 dB per octave below the cutoff. */
+class ChamberlinHighPass : public ChamberlinFilter
+{
+public:
+    /** Filters the input in place, applying a cutoff from the control input every update interval. */
+    void process (float* buffer, int n) override;
+};
+
+/** The state-variable filter's band-pass output, 0 dB at the cutoff with resonance 0. */
+class ChamberlinBandPass : public ChamberlinFilter
+{
+public:
+    /** Filters the input in place, applying a cutoff from the control input every update interval. */
+    void process (float* buffer, int n) override;
+};
+
+}

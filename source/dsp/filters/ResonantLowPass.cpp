@@ -1,0 +1,94 @@
+// Single-precision arithmetic in the filter's own order of operations: results must stay bit-exact with
+// the sound the presets were voiced with, so do not regroup the expressions.
+
+#include "dsp/filters/ResonantLowPass.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace SPKit
+{
+
+namespace
+{
+/** 2 pi in single precision. */
+constexpr float kTwoPi = 6.2831855f;
+
+/** Largest stage coefficient; above it the feedback law would no longer keep the filter stable. */
+constexpr float kMaximumStageCoefficient = 0.97499f;
+
+/** Resonance scale: the strongest resonance stays just short of self-oscillation. */
+constexpr float kResonanceScale = 0.99f;
+
+/** Exponent of the resonance curve, spreading the audible range over the control's travel. */
+constexpr float kResonanceExponent = 0.3f;
+
+/** Extra feedback per squared stage coefficient, compensating the loss of the stages near Nyquist. */
+constexpr float kFeedbackCurve = 1.1f;
+
+/** The input is halved into the stages and the output doubled, for unity gain at DC. */
+constexpr float kInputScale = 0.5f;
+}
+
+void ResonantLowPass::process (float* buffer, int n)
+{
+    Controlled::process (buffer, n);
+
+    const bool controlled = getControlInput() != nullptr;
+    const float* cutoffs = getControlValues();
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (controlled && isControlSample())
+            setCutOff (cutoffs[i]);
+
+        const float x = kInputScale * buffer[i];
+        stage1 = ((stage1 - stage2) * feedback + (x - stage1)) * f + stage1;
+        stage2 = (stage1 - stage2) * f + stage2;
+        buffer[i] = stage2 + stage2;
+    }
+}
+
+void ResonantLowPass::setSamplingRate (float hz)
+{
+    Controlled::setSamplingRate (hz);
+    setCutOff (cutoff);
+    setResonance (resonance);
+}
+
+void ResonantLowPass::reset()
+{
+    f = 0.0f;
+    q = 0.0f;
+    feedback = 0.0f;
+    stage1 = 0.0f;
+    stage2 = 0.0f;
+    setCutOff (cutoff);
+    setResonance (resonance);
+}
+
+void ResonantLowPass::setCutOffInput (Processor* p)
+{
+    setControlInput (p);
+}
+
+void ResonantLowPass::setCutOff (float hz)
+{
+    cutoff = hz;
+    f = std::min (kMaximumStageCoefficient, kTwoPi * hz / samplingRate);
+    updateFeedback();
+}
+
+void ResonantLowPass::setResonance (float r)
+{
+    resonance = r;
+    q = kResonanceScale * std::pow (r, kResonanceExponent);
+    updateFeedback();
+}
+
+void ResonantLowPass::updateFeedback()
+{
+    feedback = q + q * (1.0f + f * (1.0f + kFeedbackCurve * f));
+}
+
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "dsp/graph/Controlled.h"
+
+namespace SPKit
+{
+
+/** A two-pole resonant low-pass made of two one-pole stages with feedback from their difference.
+    The control input carries the cutoff in Hz, applied every update interval. A new unit has every
+    coefficient at 0 and outputs silence until its cutoff is set. reset clears both stages. */
+class ResonantLowPass : public virtual Controlled
+{
+public:
+    /** Filters the input in place, applying a cutoff from the control input every update interval. */
+    void process (float* buffer, int n) override;
+
+    /** Stores hz, passes it on and recomputes the coefficients, limiting the stage coefficient again. */
+    void setSamplingRate (float hz) override;
+
+    /** Clears both stages and recomputes the coefficients from the stored cutoff and resonance. */
+    void reset() override;
+
+    /** Links p as the control input that carries the cutoff in Hz. */
+    virtual void setCutOffInput (Processor* p);
+
+    /** Sets the cutoff in Hz; the stage coefficient stops growing at about 0.155 times the rate. */
+    virtual void setCutOff (float hz);
+
+    /** Sets the resonance, 0 (none) to 1 (strongest, still stable). */
+    virtual void setResonance (float r);
+
+private:
+    void updateFeedback();
+
+    float cutoff = 0.0f;
+    float resonance = 0.0f;
+    float f = 0.0f;
+    float q = 0.0f;
+    float feedback = 0.0f;
+    float stage1 = 0.0f;
+    float stage2 = 0.0f;
+};
+
+}

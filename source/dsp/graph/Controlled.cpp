@@ -1,0 +1,90 @@
+#include "dsp/graph/Controlled.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace SPKit
+{
+
+Controlled::Controlled()
+{
+    std::fill (controlValues, controlValues + kMaxBlockSize, kUnsetControlValue);
+}
+
+void Controlled::process (float* buffer, int n)
+{
+    Base::process (buffer, n);
+    inputControl (n);
+}
+
+void Controlled::setSamplingRate (float hz)
+{
+    Base::setSamplingRate (hz);
+
+    if (controlInput != nullptr)
+        controlInput->setSamplingRate (hz * kControlRateScale);
+}
+
+void Controlled::inputControl (int n)
+{
+    if (controlInput == nullptr)
+        return;
+
+    assert (n <= kMaxBlockSize);
+
+    if (firstCall)
+    {
+        target = 0.0f;
+        segmentPosition = kControlRateFactor;
+        firstCall = false;
+    }
+
+    // New control samples needed to cover this pull. The segment position is at least 1 between
+    // calls, so this is never negative, and at most kMaxBlockSize / kControlRateFactor.
+    const int controlCount = (int) std::ceil ((float) (n + segmentPosition - kControlRateFactor) * kControlRateScale);
+
+    // Pulled values go to the back of the buffer and interpolated ones are written from the front;
+    // the write position never passes the read position while n <= kMaxBlockSize.
+    int readPosition = kMaxBlockSize - controlCount;
+    controlInput->process (controlValues + readPosition, controlCount);
+
+    for (int j = 0; j < n; ++j)
+    {
+        if (segmentPosition == kControlRateFactor)
+        {
+            current = target;
+            target = controlValues[readPosition++];
+            increment = (target - current) * kControlRateScale;
+            segmentPosition = 0;
+        }
+
+        controlValues[j] = current;
+        current = current + increment;
+        ++segmentPosition;
+    }
+}
+
+void Controlled::setControlInput (Processor* p)
+{
+    controlInput = p;
+    link (this, p, samplingRate * kControlRateScale);
+}
+
+Processor* Controlled::getControlInput() const
+{
+    return controlInput;
+}
+
+void Controlled::setUpdateInterval (int k)
+{
+    updateInterval = k;
+    controlCounter = k;
+}
+
+int Controlled::getUpdateInterval() const
+{
+    return updateInterval;
+}
+
+}

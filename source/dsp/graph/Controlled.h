@@ -1,0 +1,71 @@
+#pragma once
+
+#include "dsp/graph/Base.h"
+
+namespace SPKit
+{
+
+/** A unit with a control input besides its audio input. The control producer runs at one eighth of
+    this unit's rate; inputControl ramps linearly between its values over 8-sample segments, so the
+    unit gets one control value per audio sample, one control period late. */
+class Controlled : public virtual Base
+{
+public:
+    Controlled();
+
+    /** Pulls the input into buffer, then the control values for the same n samples. */
+    void process (float* buffer, int n) override;
+
+    /** Stores hz and passes it to the input, and one eighth of it to the control input. */
+    void setSamplingRate (float hz) override;
+
+    /** Leaves n interpolated control values (n <= kMaxBlockSize) at the front of the control-value
+        buffer; does nothing while no control input is linked. */
+    virtual void inputControl (int n);
+
+    /** Links p as the control input and hands it one eighth of this unit's rate. */
+    virtual void setControlInput (Processor* p);
+
+    /** Returns the control input, or null. */
+    virtual Processor* getControlInput() const;
+
+    /** Sets how many samples apart control values are applied; the next sample applies one. */
+    virtual void setUpdateInterval (int k);
+
+    /** Returns how many samples apart control values are applied. */
+    virtual int getUpdateInterval() const;
+
+protected:
+    /** The control values of the latest pull, one per audio sample. */
+    const float* getControlValues() const noexcept
+    {
+        return controlValues;
+    }
+
+    /** Advances the control counter by one audio sample; true when this sample applies its control
+        value. Call it once per sample, and only while a control input is linked. */
+    bool isControlSample() noexcept
+    {
+        if (controlCounter == updateInterval)
+        {
+            controlCounter = 1;
+            return true;
+        }
+
+        ++controlCounter;
+        return false;
+    }
+
+private:
+    Processor* controlInput = nullptr;
+    alignas (kBufferAlignment) float controlValues[kMaxBlockSize];
+    float current = 0.0f;
+    float increment = 0.0f;
+    float target = 0.0f;
+    int updateInterval = kControlRateFactor;
+    int controlCounter = kControlRateFactor;
+    int segmentPosition = kControlRateFactor;
+    bool firstCall = true;
+};
+
+}

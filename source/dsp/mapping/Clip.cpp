@@ -1,0 +1,28 @@
+#include "dsp/mapping/Clip.h"
+
+namespace SPKit
+{
+
+void Clip::setClip (float newLow, float newHigh)
+{
+    low = newLow;
+    high = newHigh;
+}
+
+void Clip::process (float* buffer, int n)
+{
+    Base::process (buffer, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = buffer[i];
+        buffer[i] = low > x ? low : (x > high ? high : x);
+    }
+}
+
+bool Clip::invariant() const
+{
+    return true;
+}
+
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "dsp/oscillators/Oscillator.h"
+
+#include <xmmintrin.h>
+
+namespace SPKit
+{
+
+/** A sine modulator by the coupled two-variable recursion (the magic circle): two multiply-adds
+    per sample, one sine only when the frequency or rate changes. Starts at 1.0 and continues
+    without a jump when the frequency changes. */
+class LFO : public virtual Oscillator
+{
+public:
+    /** Outputs n samples; a linked frequency input sets the frequency at samples 0, 8, 16, ... of the pull. */
+    void process (float* buffer, int n) override;
+
+    /** Stores the rate and recomputes the coefficient for the stored frequency. */
+    void setSamplingRate (float hz) override;
+
+    /** Restarts the wave: the next output is exactly 1.0. */
+    void reset() override;
+
+    /** Stores the frequency in Hz and recomputes the coefficient. */
+    void setFrequency (float f) override;
+
+    /** Four modulators without frequency inputs, stepped side by side in the lanes of one SSE
+        register: each lane gives exactly what its modulator's own process would. The modulators'
+        state is taken on construction and handed back by the destructor. */
+    class FourWide
+    {
+    public:
+        explicit FourWide (LFO* const modulators[4]);
+        ~FourWide();
+
+        /** The next output of all four. */
+        __m128 next() noexcept
+        {
+            xs = _mm_sub_ps (xs, _mm_mul_ps (coefficients, ys));
+            ys = _mm_add_ps (_mm_mul_ps (coefficients, xs), ys);
+            return xs;
+        }
+
+    private:
+        LFO* const* lfos;
+        __m128 coefficients, xs, ys;
+
+        FourWide (const FourWide&) = delete;
+        FourWide& operator= (const FourWide&) = delete;
+    };
+
+private:
+    float coefficientFor (float f) const;
+
+    float coefficient = coefficientFor (kDefaultFrequency);
+    float x = 1.0f; // the output variable
+    float y = 0.0f; // the quadrature variable
+};
+
+} // namespace SPKit

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <algorithm>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define SPKIT_HALFBAND_SSE 1
+#else
+#define SPKIT_HALFBAND_SSE 0
+#endif
+
+namespace SPKit
+{
+
+/** How a stage's all-pass sections are computed. */
+enum class HalfBandKernel
+{
+    scalar,      ///< one sample of one section at a time (the reference)
+    skewedLanes, ///< SSE, four sections per vector in a pipeline, same arithmetic as the reference
+    lookAhead    ///< SSE, both paths at two consecutive steps per vector, recursion spread over several steps
+};
+
+/** The two all-pass paths of a polyphase half-band stage, run at the stage's lower rate.
+
+    Each path is a cascade of first-order sections (a + z^-1) / (1 + a z^-1); path 0 takes the even
+    coefficients, path 1 the odd ones. The reference computes y = (x - yPrevious) * a + xPrevious
+    per section and sample in single precision. All kernels keep the same state in the same lane
+    layout, so calls of different kernels may follow each other on one object. */
+template <int NumCoefs>
+class HalfBandAllPassPair
+{
+public:
+    static_assert (NumCoefs >= 2 && NumCoefs % 2 == 0, "both paths need the same number of sections");
+
+    /** The vector kernel that pays for this size: the exact pipeline over sections is bound by
+        the latency of one section per step, which only the steepest stage, running at the lowest
+        rate, can afford; the shorter cascades at the higher rates spread the recursion over
+        several steps to find parallel work. */
+    static constexpr HalfBandKernel kernel = ! SPKIT_HALFBAND_SSE                  ? HalfBandKernel::scalar
+                                             : NumCoefs % 4 == 0 && NumCoefs >= 16 ? HalfBandKernel::skewedLanes
+                                                                                   : HalfBandKernel::lookAhead;
+
+    /** Steps spanned by the look-ahead kernel's recursion, y[t] depending on y[t - depth]: two
+        gives one chain per pair of steps, four gives two chains in alternate pairs, which the
+        single section of the smallest stage needs to keep the processor busy. */
+    static constexpr int lookAheadDepth = NumCoefs == 2 ? 4 : 2;
+
+    /** Loads coefficients in design order (ascending, even ones for path 0), rounded to float. */
+    void setCoefficients (const double* coefs)
+    {
+        for (int i = 0; i < NumCoefs; ++i)
+            coefficients[laneOf (i / 2, i % 2)] = (float) coefs[i];
+
+        if constexpr (kernel == HalfBandKernel::lookAhead)
+        {
+            for (int section = 0; section < NumCoefs / 2; ++section)
+            {
+                for (int lane = 0; lane < 4; ++lane)
+                {
+                    // Powers of the rounded coefficient, evaluated in double and rounded once.
+                    const double a = coefficients[laneOf (section, lane % 2)];
+                    lookAheadConstants[section].a[lane] = (float) a;
+                    lookAheadConstants[section].aSquared[lane] = (float) (a * a);
+                    lookAheadConstants[section].aFourth[lane] = (float) (a * a * a * a);
+                }
+            }
+        }
+    }
+
+    /** Clears the filter memories; the coefficients stay. */
+    void clear()
+    {
+        std::fill (previousInputs, previousInputs + NumCoefs, 0.0f);
+        std::fill (previousOutputs, previousOutputs + NumCoefs, 0.0f);
+    }
+
+    /** Scalar reference: for each step t, readInputs (t, path0In, path1In) supplies the path
+        inputs and writeOutputs (t, path0Out, path1Out) receives the path outputs. */
+    template <typename ReadInputs, typename WriteOutputs>
+    void runScalar (int numSteps, ReadInputs readInputs, WriteOutputs writeOutputs)
+    {
+        for (int t = 0; t < numSteps; ++t)
+        {
+            float pathSignal[2];
+            readInputs (t, pathSignal[0], pathSignal[1]);
+
+            for (int path = 0; path < 2; ++path)
+            {
+                float x = pathSignal[path];
+
+                for (int section = 0; section < NumCoefs / 2; ++section)
+                {
+                    const int lane = laneOf (section, path);
+                    const float y = (x - previousOutputs[lane]) * coefficients[lane] + previousInputs[lane];
+                    previousInputs[lane] = x;
+                    previousOutputs[lane] = y;
+                    x = y;
+                }
+
+                pathSignal[path] = x;
+            }
+
+            writeOutputs (t, pathSignal[0], pathSignal[1]);
+        }
+    }
+
+#if SPKIT_HALFBAND_SSE
+    /** Vector version of runScalar with identical results (same operations in the same order,
+        see HalfBandAllPassSkewedLanes.h). makeInput (t, lastVectorOutputs) returns
+        the first vector's inputs: path inputs for step t in lanes 0 and 1, lanes 0 and 1 of
+        lastVectorOutputs in lanes 2 and 3. writeOutputs (t, v) receives the path outputs for step t
+        in lanes 2 and 3 of v. */
+    template <typename MakeInput, typename WriteOutputs>
+    void runSkewedLanes (int numSteps, MakeInput makeInput, WriteOutputs writeOutputs);
+
+    /** Vector version of runScalar over pairs of steps, equal to it up to rounding (see
+        HalfBandAllPassLookAhead.h): loadPair (p) returns the inputs of steps 2p and 2p+1 as
+        (path 0, path 1, path 0, path 1), and storePair (p, v) receives the outputs in the same
+        layout, or storeTwoPairs (p, v, w) those of pairs p and p+1. An odd last step runs through
+        runScalar with readInputs and writeOutputs. */
+    template <typename LoadPair, typename StorePair, typename StoreTwoPairs, typename ReadInputs, typename WriteOutputs>
+    void runLookAhead (int numSteps, LoadPair loadPair, StorePair storePair, StoreTwoPairs storeTwoPairs, ReadInputs readInputs, WriteOutputs writeOutputs);
+#endif
+
+private:
+    static constexpr int numVectors = NumCoefs / 4;
+
+    /** State lane of a section: vector g holds sections g (lanes 0-1) and g + numVectors
+        (lanes 2-3) of both paths; without vectors the sections simply follow each other. */
+    static constexpr int laneOf (int section, int path)
+    {
+        if constexpr (kernel == HalfBandKernel::skewedLanes)
+            return 4 * (section % numVectors) + 2 * (section / numVectors) + path;
+        else
+            return 2 * section + path;
+    }
+
+    alignas (16) float coefficients[NumCoefs] = {};
+    alignas (16) float previousInputs[NumCoefs] = {};
+    alignas (16) float previousOutputs[NumCoefs] = {};
+
+    /** Per-section constants of the look-ahead kernel, laid out like its vectors (path 0, path 1,
+        path 0, path 1). */
+    struct LookAheadConstants
+    {
+        alignas (16) float a[4];
+        alignas (16) float aSquared[4];
+        alignas (16) float aFourth[4];
+    };
+
+    LookAheadConstants lookAheadConstants[kernel == HalfBandKernel::lookAhead ? NumCoefs / 2 : 1] = {};
+};
+
+}
+
+#if SPKIT_HALFBAND_SSE
+#include "dsp/resampling/HalfBandAllPassLookAhead.h"
+#include "dsp/resampling/HalfBandAllPassSkewedLanes.h"
+#endif

@@ -1,6 +1,0 @@
-#include "SynthesizerVoice.h"
-
-bool SynthesizerVoice::isPlayingChannel (int channel) const
-{
-    return playingSound != nullptr && playingSound->appliesToChannel (channel);
-}

@@ -1,0 +1,334 @@
+#include "core/threads/ManualCallQueue.h"
+#include "core/state/PluginState.h"
+#include "core/state/StateTreeIds.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace
+{
+namespace ids = Halvorn::StateTreeIds;
+using Halvorn::PluginState;
+using Events = std::vector<std::string>;
+
+// A small bank: eight programs of three parameters, one instance parameter.
+constexpr int numTestPrograms = 8;
+constexpr int numTestProgramParameters = 3;
+
+juce::ValueTree makeProgram (const juce::String& name, int numParameters = numTestProgramParameters)
+{
+    juce::ValueTree program (ids::preset, { { ids::name, name }, { ids::category, "Test" }, { ids::author, "" }, { ids::url, "" }, { ids::info, "" } });
+    juce::ValueTree midi (ids::midi);
+    midi.appendChild (juce::ValueTree (ids::controllers), nullptr);
+    program.appendChild (midi, nullptr);
+
+    juce::ValueTree parameters (ids::parameters);
+
+    for (int k = 0; k < numParameters; ++k)
+        parameters.appendChild (juce::ValueTree (ids::parameter, { { ids::tag, k }, { ids::value, 0.0 } }), nullptr);
+
+    program.appendChild (parameters, nullptr);
+    return program;
+}
+
+juce::ValueTree makeBank (int numPrograms, const juce::String& prefix = "P")
+{
+    juce::ValueTree bank (ids::presets);
+
+    for (int i = 0; i < numPrograms; ++i)
+        bank.appendChild (makeProgram (prefix + juce::String (i)), nullptr);
+
+    return bank;
+}
+
+juce::ValueTree makeState (int currentProgram)
+{
+    juce::ValueTree state (ids::state, { { ids::version, 0 }, { ids::currentProgramIndex, currentProgram } });
+    state.appendChild (makeBank (numTestPrograms), nullptr);
+    juce::ValueTree parameters (ids::parameters);
+    parameters.appendChild (juce::ValueTree (ids::parameter, { { ids::tag, numTestProgramParameters }, { ids::value, 0.5 } }), nullptr);
+    state.appendChild (parameters, nullptr);
+    return state;
+}
+
+void addEntry (juce::ValueTree program, const juce::var& source, const juce::var& parameter, double min = 0.0, double max = 1.0)
+{
+    auto controllers = program.getChildWithName (ids::midi).getChildWithName (ids::controllers);
+    auto controller = controllers.getChildWithProperty (ids::tag, source);
+
+    if (! controller.isValid())
+    {
+        controller = juce::ValueTree (ids::controller, { { ids::tag, source } });
+        controllers.appendChild (controller, nullptr);
+    }
+
+    controller.appendChild (juce::ValueTree (ids::entry, { { ids::tag, parameter }, { ids::min, min }, { ids::max, max } }), nullptr);
+}
+
+struct RecordingListener : public PluginState::Listener
+{
+    void currentProgramChanged (int program) override
+    {
+        events.push_back ("current " + std::to_string (program));
+    }
+
+    void stateChanged (juce::ValueTree state) override
+    {
+        events.push_back ("state");
+        lastState = state;
+    }
+
+    void programChanged (int index, juce::ValueTree program) override
+    {
+        events.push_back ("program " + std::to_string (index));
+        lastProgram = program;
+    }
+
+    void programMetadataChanged (int index, juce::String key, juce::String value) override
+    {
+        events.push_back ("metadata " + std::to_string (index) + " " + key.toStdString() + " " + value.toStdString());
+    }
+
+    Events events;
+    juce::ValueTree lastState, lastProgram;
+};
+
+/** A state of eight programs on an "Audio" queue the test thread owns, watched from "Gui". */
+struct BankOnAudio : public ::testing::Test
+{
+    explicit BankOnAudio (int currentProgram = 3)
+        : state (audio, makeState (currentProgram))
+    {
+        audio.synchronize();
+        state.addListener (&watcher, gui);
+        heard();
+    }
+
+    /** Everything the watcher has been told since the last call, after both queues ran. */
+    Events heard()
+    {
+        audio.synchronize();
+        gui.synchronize();
+        return std::exchange (watcher.events, {});
+    }
+
+    juce::String currentName() const
+    {
+        return state.getProgramMetadata (state.getCurrentProgramIndex(), "name");
+    }
+
+    vf::ManualCallQueue audio{ "Audio" };
+    vf::ManualCallQueue gui{ "Gui" };
+    PluginState state;
+    RecordingListener watcher;
+};
+}
+
+TEST_F (BankOnAudio, AddAndRemove_KeepOrMoveTheSelectionByTheBankRules)
+{
+    struct Case
+    {
+        const char* what;
+        bool add;
+        int index, next;
+        int expectedCurrent;
+        const char* expectedName;
+        int expectedPrograms;
+        Events expectedEvents;
+    };
+
+    const Case cases[] = {
+        { "append", true, numTestPrograms, 0, 3, "P3", 9, { "state" } },
+        { "insert before the current", true, 0, 0, 4, "P3", 9, { "current 4", "state" } },
+        { "insert at a negative index appends", true, -1, 0, 3, "P3", 9, { "state" } },
+        { "remove the current, next 4", false, 3, 4, 3, "P4", 7, { "current 3", "state" } },
+        { "remove one before, next 3", false, 1, 3, 2, "P3", 7, { "current 2", "state" } },
+        { "remove one after", false, 5, 3, 3, "P3", 7, { "state" } },
+        { "remove beyond the bank", false, numTestPrograms, 0, 3, "P3", 8, {} },
+        { "remove at a negative index", false, -1, 0, 3, "P3", 8, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        state.setState (makeState (3));
+        heard();
+
+        if (c.add)
+            state.addProgramTree (c.index, makeProgram ("New"));
+        else
+            state.removeProgramTree (c.index, c.next);
+
+        EXPECT_EQ (state.getCurrentProgramIndex(), c.expectedCurrent);
+        EXPECT_EQ (currentName(), c.expectedName);
+        EXPECT_EQ (state.getNumPrograms(), c.expectedPrograms);
+        EXPECT_EQ (heard(), c.expectedEvents);
+    }
+}
+
+TEST_F (BankOnAudio, SetBankTree_SelectsFirstProgramSilentlyAndAppendKeepsSelection)
+{
+    state.setBankTree (makeBank (3, "B"));
+
+    EXPECT_EQ (state.getNumPrograms(), 3);
+    EXPECT_EQ (state.getCurrentProgramIndex(), 0);
+    EXPECT_EQ (currentName(), "B0");
+    EXPECT_EQ (heard(), (Events{ "state" }));
+
+    state.setCurrentProgramIndex (2);
+    heard();
+    state.appendBankTree (makeBank (numTestPrograms));
+
+    EXPECT_EQ (state.getNumPrograms(), 3 + numTestPrograms);
+    EXPECT_EQ (currentName(), "B2");
+    EXPECT_EQ (heard(), (Events{ "state" }));
+}
+
+TEST_F (BankOnAudio, Selection_KeepsAtMostFiveEntriesPerSourceAndSkipsUnknownSources)
+{
+    auto program = state.getProgramTree (5);
+
+    for (int parameter = 0; parameter < 6; ++parameter)
+        addEntry (program, 7, parameter);
+
+    // Sources a damaged file may carry: outside 0..130, or numbers no int can hold.
+    addEntry (program, 131, 1);
+    addEntry (program, -1, 1);
+    addEntry (program, 1.0e300, 1);
+    addEntry (program, 130, 2, 0.25, 0.75);
+
+    state.setCurrentProgramIndex (5);
+    heard();
+
+    const auto& map = state.getMidiControl();
+    EXPECT_EQ (map.getAssignments (7).count, 5);
+    EXPECT_EQ (map.getAssignments (130).count, 1);
+
+    auto controllers = program.getChildWithName (ids::midi).getChildWithName (ids::controllers);
+    ASSERT_EQ (controllers.getNumChildren(), 2) << "only the sources the map holds are written back";
+    EXPECT_EQ ((int) controllers.getChild (0)[ids::tag], 7);
+    EXPECT_EQ (controllers.getChild (0).getNumChildren(), 5);
+    EXPECT_EQ ((double) controllers.getChild (1).getChild (0)[ids::max], 0.75);
+}
+
+TEST_F (BankOnAudio, ParameterEdits_RecordedByTagInTheCurrentProgramOrTheState)
+{
+    // Tags in reverse order: the edit must find its node by tag, not by position.
+    auto parameters = state.getProgramTree (3).getChildWithName (ids::parameters);
+
+    for (int k = 0; k < numTestProgramParameters; ++k)
+        parameters.getChild (k).setProperty (ids::tag, numTestProgramParameters - 1 - k, nullptr);
+
+    state.parameterChanged (0, 0.3f);
+    state.parameterChanged (numTestProgramParameters, 0.7f);
+
+    EXPECT_EQ ((double) parameters.getChild (numTestProgramParameters - 1)[ids::value], (double) 0.3f);
+    EXPECT_EQ ((double) state.getState().getChildWithName (ids::parameters).getChild (0)[ids::value], (double) 0.7f);
+    EXPECT_EQ ((double) state.getProgramTree (2).getChildWithName (ids::parameters).getChild (2)[ids::value], 0.0);
+}
+
+TEST_F (BankOnAudio, ControllerAssignments_MirroredIntoTheCurrentProgram)
+{
+    auto& map = state.getMidiControl();
+    map.assign (7, 2, 0.0f, 1.0f);
+    map.assign (7, 1, 0.5f, 0.0f);
+    map.remove (7, 2);
+    heard();
+
+    auto program = state.getProgramTree (3);
+    auto controller = program.getChildWithName (ids::midi).getChildWithName (ids::controllers).getChild (0);
+    ASSERT_EQ (controller.getNumChildren(), 1);
+    EXPECT_EQ ((int) controller.getChild (0)[ids::tag], 1);
+    EXPECT_EQ ((double) controller.getChild (0)[ids::min], 0.5);
+
+    map.remove (7, 1);
+    heard();
+    EXPECT_EQ (controller.getNumChildren(), 0);
+    EXPECT_TRUE (PluginState::hasMidiControls (program)) << "the empty controller node stays";
+}
+
+TEST_F (BankOnAudio, SetProgramTreeOnCurrent_RebuildsMapAndReportsTheCallersTree)
+{
+    auto replacement = makeProgram ("Pasted");
+    addEntry (replacement, 1, 0);
+    addEntry (replacement, 128, 2);
+
+    state.setProgramTree (3, replacement);
+
+    EXPECT_EQ (state.getMidiControl().getAssignments (1).count, 1);
+    EXPECT_EQ (state.getMidiControl().getAssignments (128).count, 1);
+    EXPECT_EQ (currentName(), "Pasted");
+    EXPECT_EQ (heard(), (Events{ "program 3" }));
+    EXPECT_EQ (watcher.lastProgram, replacement);
+    EXPECT_NE (state.getProgramTree (3), replacement) << "the bank keeps its own copy";
+}
+
+TEST_F (BankOnAudio, MetadataOutsideTheBank_ChangesNothingButIsStillReported)
+{
+    state.setProgramMetadata (999, "name", "Ghost");
+    state.setProgramMetadata (2, "name", "Lead");
+
+    EXPECT_EQ (state.getProgramMetadata (2, "name"), "Lead");
+    EXPECT_EQ (heard(), (Events{ "metadata 999 name Ghost", "metadata 2 name Lead" }));
+}
+
+TEST_F (BankOnAudio, StateForListeners_SharedOnOwnQueueCopiedForOtherThreads)
+{
+    RecordingListener onOwnQueue;
+    state.addListener (&onOwnQueue, audio);
+    ASSERT_EQ (onOwnQueue.events, (Events{ "state" })) << "given before addListener returns";
+    onOwnQueue.lastState.setProperty (ids::currentProgramIndex, 6, nullptr);
+    EXPECT_EQ (state.getCurrentProgramIndex(), 3) << "registration hands out a copy";
+
+    state.appendBankTree (makeBank (1));
+    audio.synchronize();
+    std::thread messageThread ([this]
+                               { gui.synchronize(); });
+    messageThread.join();
+
+    EXPECT_EQ (onOwnQueue.lastState, state.getState());
+    EXPECT_NE (watcher.lastState, state.getState());
+    EXPECT_TRUE (watcher.lastState.isEquivalentTo (state.getState()));
+    state.removeListener (&onOwnQueue);
+}
+
+TEST_F (BankOnAudio, CopyState_ReproducesEveryNodeInOrderAsNewNodes)
+{
+    // Nodes a newer or foreign writer may have added around the bank must survive a save.
+    auto tree = state.getState();
+    juce::ValueTree extra ("extra", { { "a", 1 }, { "b", "text" } });
+    extra.appendChild (juce::ValueTree ("inner", { { "c", 2.5 } }), nullptr);
+    tree.addChild (extra, 0, nullptr);
+    tree.getChildWithName (ids::presets).setProperty ("bankNote", "kept", nullptr);
+    tree.setProperty ("zeta", 3, nullptr);
+    state.setState (tree);
+    heard();
+
+    auto copy = state.copyState();
+    EXPECT_TRUE (copy.isEquivalentTo (state.getState()));
+    EXPECT_EQ (copy.getChild (0).getType().toString(), "extra");
+
+    copy.getChildWithName (ids::presets).getChild (3).setProperty (ids::name, "Changed", nullptr);
+    EXPECT_EQ (state.getProgramMetadata (3, "name"), "P3") << "the copy shares no node";
+
+    const auto bank = state.getBankTree();
+    EXPECT_FALSE (bank.getParent().isValid());
+    EXPECT_TRUE (bank.isEquivalentTo (state.getState().getChildWithName (ids::presets)));
+}
+
+TEST_F (BankOnAudio, StoredNumbersBeyondTheFloatRange_ReadAsTheLargestFloat)
+{
+    // Only a foreign file holds such numbers; they must not reach a float by an undefined cast.
+    auto parameters = state.getProgramTree (2).getChildWithName (ids::parameters);
+    parameters.getChild (0).setProperty (ids::value, 1.0e300, nullptr);
+    parameters.getChild (1).setProperty (ids::value, -1.0e300, nullptr);
+
+    EXPECT_EQ (state.getProgramParameterValue (2, 0), std::numeric_limits<float>::max());
+    EXPECT_EQ (state.getProgramParameterValue (2, 1), -std::numeric_limits<float>::max());
+}

@@ -1,0 +1,458 @@
+#include "core/threads/ManualCallQueue.h"
+#include "core/state/PluginProcessorState.h"
+#include "core/state/StateTreeIds.h"
+#include "core/presets/VelmoraPresetProvider.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+namespace ids = Halvorn::StateTreeIds;
+using Halvorn::PluginProcessorState;
+using Halvorn::PluginState;
+
+// Rounds of editing on the "audio" thread; enough to overlap many copies.
+constexpr int audioRounds = 400;
+constexpr int blockSize = 64;
+
+// Copies the host's side takes while the owner edits; each is checked in full.
+constexpr int copiesToCheck = 200;
+
+// A small bank keeps each copy quick, so that many copies overlap the edits.
+constexpr int numPrograms = 24;
+constexpr int numProgramParameters = 8;
+
+/** A program whose metadata and parameters all hold stamp: the "info" text and every value. */
+juce::ValueTree makeStampedProgram (int stamp)
+{
+    juce::ValueTree program (ids::preset, { { ids::name, juce::String (stamp) }, { ids::category, "Test" }, { ids::author, "" }, { ids::url, "" }, { ids::info, juce::String (stamp) } });
+    juce::ValueTree midi (ids::midi);
+    midi.appendChild (juce::ValueTree (ids::controllers), nullptr);
+    program.appendChild (midi, nullptr);
+
+    juce::ValueTree parameters (ids::parameters);
+
+    for (int k = 0; k < numProgramParameters; ++k)
+        parameters.appendChild (juce::ValueTree (ids::parameter, { { ids::tag, k }, { ids::value, (double) stamp } }), nullptr);
+
+    program.appendChild (parameters, nullptr);
+    return program;
+}
+
+/** A bank of count programs stamped first, first + 1, ... */
+juce::ValueTree makeStampedBank (int first, int count)
+{
+    juce::ValueTree bank (ids::presets);
+
+    for (int i = 0; i < count; ++i)
+        bank.appendChild (makeStampedProgram (first + i), nullptr);
+
+    return bank;
+}
+
+juce::ValueTree makeStateAround (juce::ValueTree bank, int currentProgram, double instanceValue)
+{
+    juce::ValueTree state (ids::state, { { ids::version, ids::stateVersion }, { ids::currentProgramIndex, currentProgram } });
+    state.appendChild (bank, nullptr);
+    juce::ValueTree parameters (ids::parameters);
+    parameters.appendChild (juce::ValueTree (ids::parameter, { { ids::tag, numProgramParameters }, { ids::value, instanceValue } }), nullptr);
+    state.appendChild (parameters, nullptr);
+    return state;
+}
+
+/** The stamps of a program: its "info" text, then every value. */
+std::vector<int> stampsOf (const juce::ValueTree& program)
+{
+    std::vector<int> stamps{ program[ids::info].toString().getIntValue() };
+
+    for (const auto& parameter : program.getChildWithName (ids::parameters))
+        stamps.push_back ((int) (double) parameter[ids::value]);
+
+    return stamps;
+}
+
+double instanceValueOf (const juce::ValueTree& state)
+{
+    return state.getChildWithName (ids::parameters).getChild (0)[ids::value];
+}
+
+/** Listens on another thread's queue and checks every state it is handed. */
+struct CheckingListener : public PluginState::Listener
+{
+    explicit CheckingListener (std::function<void (const juce::ValueTree&)> checkToRun)
+        : check (std::move (checkToRun))
+    {
+    }
+
+    void currentProgramChanged (int) override {}
+    void programChanged (int, juce::ValueTree) override {}
+    void programMetadataChanged (int, juce::String, juce::String) override {}
+
+    void stateChanged (juce::ValueTree state) override
+    {
+        check (state);
+        ++statesChecked;
+
+        // Leaving from inside keeps a drain short while the owner goes on posting.
+        if (stateToLeave != nullptr && --statesBeforeLeaving <= 0)
+            stateToLeave->removeListener (this);
+    }
+
+    /** Registers on queue; the registration leaves by itself after numStates states. */
+    void listenFor (PluginState& state, vf::CallQueue& queue, int numStates)
+    {
+        stateToLeave = &state;
+        statesBeforeLeaving = numStates;
+        state.addListener (this, queue);
+    }
+
+    std::function<void (const juce::ValueTree&)> check;
+    int statesChecked = 0;
+    PluginState* stateToLeave = nullptr;
+    int statesBeforeLeaving = 0;
+};
+
+/** A state on an "Audio" queue owned by an editing thread that runs one step after another
+    until the test has taken its copies on its own thread. */
+struct EditedState : public ::testing::Test
+{
+    explicit EditedState()
+        : state (audio, makeStateAround (makeInitialBank(), 0, 0.0))
+    {
+    }
+
+    static juce::ValueTree makeInitialBank()
+    {
+        // As if steps 1 - numPrograms .. 0 had run: program p carries the last step s <= 0
+        // with s = p modulo the bank size.
+        juce::ValueTree bank (ids::presets);
+
+        for (int p = 0; p < numPrograms; ++p)
+            bank.appendChild (makeStampedProgram (p == 0 ? 0 : p - numPrograms), nullptr);
+
+        return bank;
+    }
+
+    /** Runs step (1, 2, ...) on the owning thread while this thread calls takeCopy
+        (0, 1, ...) at least copiesToCheck times, until half that many copies overlapped a step. */
+    void runWhileEditing (const std::function<void (int)>& step, const std::function<void (int)>& takeCopy)
+    {
+        std::atomic<bool> done{ false };
+        std::atomic<int> stepsRun{ 0 };
+
+        std::thread owner ([&]
+                           {
+            for (int s = 1; ! done; ++s)
+            {
+                audio.synchronize();
+                step (s);
+                stepsRun = s;
+            }
+
+            audio.synchronize(); });
+
+        while (stepsRun < 10)
+            std::this_thread::yield();
+
+        // On a loaded machine the editing thread may sleep through many copies, so copies go
+        // on until enough of them have overlapped an edit (or a generous number has been taken).
+        const int overlapsWanted = copiesToCheck / 2;
+        const int mostCopies = copiesToCheck * 50;
+        int overlappingCopies = 0;
+
+        for (int copy = 0; (copy < copiesToCheck || overlappingCopies < overlapsWanted) && copy < mostCopies && ! HasFatalFailure(); ++copy)
+        {
+            const int stepsBefore = stepsRun;
+            takeCopy (copy);
+            overlappingCopies += stepsRun != stepsBefore ? 1 : 0;
+        }
+
+        done = true;
+        owner.join();
+        EXPECT_GE (overlappingCopies, overlapsWanted);
+    }
+
+    vf::ManualCallQueue audio{ "Audio" };
+    vf::ManualCallQueue gui{ "Gui" };
+    PluginState state;
+};
+
+/** Step s of the editing thread: select program s modulo the bank size and stamp its "info"
+    and each of its parameters with s, one change at a time (the text first on odd steps,
+    last on even ones), then the instance value. */
+void stampNextProgram (PluginState& state, int s)
+{
+    const int program = s % numPrograms;
+    const bool textFirst = s % 2 != 0;
+    state.setCurrentProgramIndex (program);
+
+    if (textFirst)
+        state.setProgramMetadata (program, "info", juce::String (s));
+
+    for (int k = 0; k < numProgramParameters; ++k)
+        state.parameterChanged (k, (float) s);
+
+    if (! textFirst)
+        state.setProgramMetadata (program, "info", juce::String (s));
+
+    state.parameterChanged (numProgramParameters, (float) s);
+}
+
+/** The stamps of a program in the order stampNextProgram wrote them last. */
+std::vector<int> stampsInWritingOrder (const juce::ValueTree& program)
+{
+    auto stamps = stampsOf (program);
+    const int newest = *std::max_element (stamps.begin(), stamps.end());
+
+    if (newest % 2 == 0)
+        std::rotate (stamps.begin(), stamps.begin() + 1, stamps.end());
+
+    return stamps;
+}
+
+/** Fails unless state is one that stampNextProgram produces between two of its changes. */
+void expectStateThatExisted (const juce::ValueTree& state)
+{
+    ASSERT_TRUE (PluginState::isValidStateTree (state));
+    const auto bank = state.getChildWithName (ids::presets);
+    ASSERT_EQ (bank.getNumChildren(), numPrograms);
+
+    int newest = std::numeric_limits<int>::min();
+
+    for (const auto& program : bank)
+        newest = std::max (newest, stampsInWritingOrder (program)[0]);
+
+    int tornPrograms = 0;
+
+    for (int p = 0; p < numPrograms; ++p)
+    {
+        SCOPED_TRACE ("program " + std::to_string (p) + " with the newest stamp " + std::to_string (newest));
+        const auto stamps = stampsInWritingOrder (bank.getChild (p));
+        const int stamp = stamps[0];
+
+        // Each program holds the last step that selected it, no older.
+        EXPECT_EQ (((stamp % numPrograms) + numPrograms) % numPrograms, p);
+        EXPECT_TRUE (stamp > newest - numPrograms && stamp <= newest);
+
+        // Written front to back: the new stamp, then what the previous visit left.
+        size_t written = 1;
+
+        while (written < stamps.size() && stamps[written] == stamp)
+            ++written;
+
+        for (size_t i = written; i < stamps.size(); ++i)
+            EXPECT_EQ (stamps[i], stamp - numPrograms);
+
+        if (written < stamps.size())
+        {
+            ++tornPrograms;
+            EXPECT_EQ (stamp, newest) << "only the program being written may be half written";
+        }
+    }
+
+    EXPECT_LE (tornPrograms, 1);
+
+    const double instanceValue = instanceValueOf (state);
+    const int current = state[ids::currentProgramIndex];
+
+    if (tornPrograms > 0)
+        EXPECT_EQ (instanceValue, newest - 1);
+    else
+        EXPECT_TRUE (instanceValue == newest || instanceValue == newest - 1) << instanceValue;
+
+    // Selected, but nothing of the next step written yet.
+    if (current == (newest + 1) % numPrograms)
+        EXPECT_EQ (instanceValue, newest);
+    else
+        EXPECT_EQ (current, newest % numPrograms);
+}
+
+// Programs of the bank the layout test starts from; it then holds between this and two more.
+constexpr int bankSize = 16;
+
+/** Step s of the editing thread for layout changes: programs added, removed, appended, the
+    bank and the whole state replaced, a program replaced by itself; the bank always holds
+    consecutive stamps. */
+void changeBankLayout (PluginState& state, int s, int& nextStamp)
+{
+    const int current = state.getCurrentProgramIndex();
+    const auto currentStamp = state.getProgramMetadata (current, "name").getIntValue();
+
+    switch ((s - 1) % 8)
+    {
+        case 0:
+            state.addProgramTree (state.getNumPrograms(), makeStampedProgram (nextStamp++));
+            break;
+        case 1:
+            state.removeProgramTree (0, 1);
+            break;
+        case 2:
+            state.appendBankTree (makeStampedBank (nextStamp, 2));
+            nextStamp += 2;
+            break;
+        case 3:
+        case 4:
+            state.removeProgramTree (0, state.getNumPrograms() - 1);
+            break;
+        case 5:
+            state.setBankTree (makeStampedBank (nextStamp, bankSize));
+            nextStamp += bankSize;
+            break;
+        case 6:
+            state.setState (makeStateAround (makeStampedBank (nextStamp, bankSize), s % bankSize, 0.5));
+            nextStamp += bankSize;
+            break;
+        default:
+            state.setProgramTree (current, makeStampedProgram (currentStamp));
+            break;
+    }
+
+    // Rewrites the values the program now current holds: no change, but edits all the same.
+    const auto nowCurrentStamp = state.getProgramMetadata (state.getCurrentProgramIndex(), "name").getIntValue();
+
+    for (int k = 0; k < numProgramParameters; ++k)
+        state.parameterChanged (k, (float) nowCurrentStamp);
+}
+
+void expectWholeBank (const juce::ValueTree& state)
+{
+    ASSERT_TRUE (PluginState::isValidStateTree (state));
+    const auto bank = state.getChildWithName (ids::presets);
+    ASSERT_GE (bank.getNumChildren(), bankSize);
+    ASSERT_LE (bank.getNumChildren(), bankSize + 2);
+
+    const int first = stampsOf (bank.getChild (0))[0];
+
+    for (int i = 0; i < bank.getNumChildren(); ++i)
+        for (int stamp : stampsOf (bank.getChild (i)))
+            ASSERT_EQ (stamp, first + i) << "program " << i;
+}
+}
+
+TEST (StateConcurrency, CopiesTakenOnAnotherThreadWhileTheAudioThreadEdits_AreAlwaysWholeStates)
+{
+    Halvorn::VelmoraPresetProvider provider;
+    vf::ManualCallQueue audio ("Audio");
+    PluginProcessorState state (provider, audio);
+    const auto newProgram = PluginProcessorState::createPreset (provider.getDefaultPreset());
+
+    juce::MemoryOutputStream savedChunk;
+    state.copyState().writeToStream (savedChunk);
+
+    std::atomic<bool> audioDone{ false };
+
+    std::thread audioThread ([&]
+                             {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::Random random (7);
+
+        for (int round = 0; round < audioRounds; ++round)
+        {
+            audio.synchronize();
+
+            for (int i = 0; i < 20; ++i)
+                state.getParameterObject (random.nextInt (state.getNumParameters()))->setValue (random.nextFloat());
+
+            switch (round % 8)
+            {
+                case 0: state.getProgramChangeManager().setTargetProgram (random.nextInt (state.getNumPrograms())); break;
+                case 1: state.getMidiControl().assign (random.nextInt (131), random.nextInt (121), 0.0f, 1.0f); break;
+                case 2: state.addProgramTree (state.getNumPrograms(), newProgram); break;
+                case 3: state.removeProgramTree (random.nextInt (state.getNumPrograms()), 0); break;
+                case 4: state.setProgramTree (random.nextInt (state.getNumPrograms()), newProgram); break;
+                case 5: state.setCurrentProgramIndex (random.nextInt (state.getNumPrograms())); break;
+                default: break;
+            }
+
+            buffer.clear();
+            state.getProgramChangeManager().process (buffer);
+        }
+
+        audioDone = true; });
+
+    int copies = 0;
+
+    // The host's thread: take chunks and now and then restore one, as hosts do while playing.
+    while (! audioDone)
+    {
+        const auto copy = state.copyState();
+        ASSERT_TRUE (PluginState::isValidStateTree (copy));
+        ASSERT_TRUE (PluginState::isValidBankTree (state.getBankTree()));
+
+        if (++copies % 16 == 0)
+            state.setStateInformation (savedChunk.getData(), (int) savedChunk.getDataSize());
+    }
+
+    audioThread.join();
+    audio.synchronize();
+
+    EXPECT_GT (copies, 0);
+    EXPECT_TRUE (PluginState::isValidStateTree (state.copyState()));
+}
+
+TEST_F (EditedState, CopiesTakenWhileProgramsAreEditedAndSwitched_AreStatesThatExisted)
+{
+    CheckingListener listener ([] (const juce::ValueTree& copy)
+                               { expectStateThatExisted (copy); });
+    int registrations = 0;
+
+    runWhileEditing ([this] (int s)
+                     { stampNextProgram (state, s); },
+                     [&] (int copy)
+                     {
+                         expectStateThatExisted (state.copyState());
+
+                         // A registration hands out a copy of the moment it was made.
+                         if (copy % 10 == 0)
+                         {
+                             ++registrations;
+                             state.addListener (&listener, gui);
+                             gui.synchronize();
+                             state.removeListener (&listener);
+                         }
+                     });
+
+    EXPECT_EQ (listener.statesChecked, registrations);
+}
+
+TEST_F (EditedState, CopiesTakenWhileProgramsAreAddedAndRemoved_HoldAWholeBank)
+{
+    state.setState (makeStateAround (makeStampedBank (0, bankSize), 0, 0.5));
+    int nextStamp = bankSize;
+
+    // Registered now and then, it is told on this thread about the layout changes made
+    // meanwhile, each time with a copy of the tree.
+    CheckingListener listener ([] (const juce::ValueTree& copy)
+                               { expectWholeBank (copy); });
+
+    runWhileEditing ([&] (int s)
+                     { changeBankLayout (state, s, nextStamp); },
+                     [&] (int copy)
+                     {
+                         const bool listening = copy % 10 == 0;
+
+                         // The registration's own copy, then a few told about changes.
+                         if (listening)
+                             listener.listenFor (state, gui, 4);
+
+                         expectWholeBank (state.copyState());
+
+                         const auto bank = state.getBankTree();
+                         EXPECT_FALSE (bank.getParent().isValid()) << "the bank copy stands alone";
+                         expectWholeBank (makeStateAround (bank, 0, 0.5));
+
+                         if (listening)
+                             gui.synchronize();
+                     });
+
+    EXPECT_GT (listener.statesChecked, copiesToCheck / 10) << "layout changes were told too";
+    state.removeListener (&listener);
+}

@@ -1,0 +1,222 @@
+#include "core/state/TreeReader.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Halvorn;
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+Bytes toBytes (const juce::ValueTree& tree)
+{
+    juce::MemoryOutputStream out;
+    tree.writeToStream (out);
+    auto* data = static_cast<const uint8_t*> (out.getData());
+    return Bytes (data, data + out.getDataSize());
+}
+
+juce::ValueTree read (const Bytes& bytes)
+{
+    return readTreeChecked (bytes.data(), bytes.size());
+}
+
+/** A tree using every kind of property value the binary form knows. */
+juce::ValueTree makeRichTree()
+{
+    juce::ValueTree root ("state", { { "version", 0 }, { "big", (juce::int64) 1 << 40 }, { "value", 0.125 }, { "on", true }, { "off", false }, { "text", juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f"
+                                                                                                                                                                                               "e")) },
+                                     { "void", juce::var() } });
+
+    juce::Array<juce::var> inner{ 1, "two" };
+    juce::Array<juce::var> outer{ juce::var (inner), 3.5, juce::var() };
+    root.setProperty ("list", outer, nullptr);
+
+    const char blob[] = { 0, 1, 2, 3, 0 };
+    root.setProperty ("blob", juce::var (juce::MemoryBlock (blob, sizeof (blob))), nullptr);
+
+    juce::ValueTree presets ("presets");
+
+    for (int i = 0; i < 3; ++i)
+    {
+        juce::ValueTree preset ("preset", { { "name", "P" + juce::String (i) } });
+        preset.appendChild (juce::ValueTree ("midi"), nullptr);
+        presets.appendChild (preset, nullptr);
+    }
+
+    root.appendChild (presets, nullptr);
+    root.appendChild (juce::ValueTree ("parameters"), nullptr);
+
+    // Names in two-, three- and four-byte UTF-8.
+    juce::Identifier wideName (juce::String (juce::CharPointer_UTF8 ("n\xc3\xa4m\xe2\x82\xac\xf0\x9d\x84\x9e")));
+    root.appendChild (juce::ValueTree (wideName, { { wideName, 1 } }), nullptr);
+    return root;
+}
+
+juce::ValueTree makeChain (int depth)
+{
+    juce::ValueTree root ("n");
+    auto node = root;
+
+    for (int i = 1; i < depth; ++i)
+    {
+        juce::ValueTree child ("n");
+        node.appendChild (child, nullptr);
+        node = child;
+    }
+
+    return root;
+}
+}
+
+TEST (TreeReader, AcceptsEveryTreeJuceWrites)
+{
+    for (const auto& tree : { makeRichTree(), juce::ValueTree ("single"), makeChain (maxStoredTreeDepth) })
+    {
+        auto readBack = read (toBytes (tree));
+        ASSERT_TRUE (readBack.isValid()) << tree.getType().toString();
+        EXPECT_TRUE (readBack.isEquivalentTo (tree)) << tree.getType().toString();
+    }
+}
+
+TEST (TreeReader, RejectsEveryTruncationAndTrailingBytes)
+{
+    auto bytes = toBytes (makeRichTree());
+
+    for (size_t length = 0; length < bytes.size(); ++length)
+        EXPECT_FALSE (readTreeChecked (bytes.data(), length).isValid()) << "prefix of " << length << " bytes";
+
+    bytes.push_back (0);
+    EXPECT_FALSE (read (bytes).isValid());
+    EXPECT_FALSE (readTreeChecked (nullptr, 16).isValid());
+}
+
+TEST (TreeReader, RejectsNestingBeyondTheLimit)
+{
+    EXPECT_FALSE (read (toBytes (makeChain (maxStoredTreeDepth + 1))).isValid());
+
+    // Arrays nested inside one property count towards the same limit.
+    juce::var nested = juce::Array<juce::var>{};
+
+    for (int i = 0; i < maxStoredTreeDepth + 1; ++i)
+        nested = juce::Array<juce::var>{ nested };
+
+    EXPECT_FALSE (read (toBytes (juce::ValueTree ("n", { { "deep", nested } }))).isValid());
+}
+
+TEST (TreeReader, RejectsCountsAndLengthsThatCannotFit)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+    };
+
+    // "t\0", property count, ..., child count
+    const std::vector<Case> cases{
+        { "empty type name", { 0, 0, 0 } },
+        { "type name without terminator", { 't', 'y', 'p', 'e' } },
+        { "huge child count", { 't', 0, 0, 0x04, 0xff, 0xff, 0xff, 0x7f } },
+        { "huge property count", { 't', 0, 0x04, 0xff, 0xff, 0xff, 0x7f, 0 } },
+        { "negative child count", { 't', 0, 0, 0x81, 0x01 } },
+        { "count of five bytes", { 't', 0, 0, 0x05, 1, 0, 0, 0, 0 } },
+        { "count read as negative int", { 't', 0, 0, 0x04, 0xff, 0xff, 0xff, 0xff } },
+        { "empty property name", { 't', 0, 0x01, 1, 0, 0, 0 } },
+        { "var length past the end", { 't', 0, 0x01, 1, 'p', 0, 0x04, 0xff, 0xff, 0xff, 0x7f, 5, 'x', 0, 0 } },
+        { "int var with wrong length", { 't', 0, 0x01, 1, 'p', 0, 0x01, 3, 1, 1, 0, 0 } },
+        { "double var with wrong length", { 't', 0, 0x01, 1, 'p', 0, 0x01, 5, 4, 1, 2, 3, 4, 0 } },
+        { "bool var with payload", { 't', 0, 0x01, 1, 'p', 0, 0x01, 2, 2, 0, 0 } },
+        { "array count past its length", { 't', 0, 0x01, 1, 'p', 0, 0x01, 3, 7, 0x01, 9, 0 } },
+        { "array shorter than its length", { 't', 0, 0x01, 1, 'p', 0, 0x01, 5, 7, 0x01, 1, 0, 0, 0 } },
+        { "invalid UTF-8 in a name", { 't', 0xff, 0, 0, 0 } },
+        { "overlong UTF-8 in a name", { 't', 0xc1, 0xbd, 0, 0, 0 } },
+        { "UTF-16 surrogate in a name", { 't', 0xed, 0xa0, 0x80, 0, 0, 0 } },
+        { "code point beyond U+10FFFF in a name", { 't', 0xf4, 0x90, 0x80, 0x80, 0, 0, 0 } },
+        { "child with empty type", { 't', 0, 0, 0x01, 1, 0, 0x01, 1, 'p', 0, 0, 0 } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_FALSE (read (c.bytes).isValid()) << c.what;
+
+    const Bytes unknownVarType{ 't', 0, 0x01, 1, 'p', 0, 0x01, 3, 0x42, 1, 2, 0 };
+    EXPECT_TRUE (read (unknownVarType).isValid()) << "JUCE skips an unknown value by its length";
+}
+
+TEST (TreeReader, RefusesMoreDistinctNamesThanAStoredTreeUses)
+{
+    // Every new name costs JUCE a search of all names known so far, so a stream made of
+    // ever new names would take quadratic time to load. Root "r" plus one new property
+    // name per child: exactly the limit passes, one more is refused.
+    auto treeNaming = [] (int distinctNames)
+    {
+        juce::ValueTree root ("r");
+
+        for (int i = 1; i < distinctNames; ++i)
+            root.appendChild (juce::ValueTree ("r", { { juce::Identifier ("p" + juce::String (i)), i } }), nullptr);
+
+        return root;
+    };
+
+    EXPECT_TRUE (read (toBytes (treeNaming (maxDistinctTreeNames))).isValid());
+    EXPECT_FALSE (read (toBytes (treeNaming (maxDistinctTreeNames + 1))).isValid());
+
+    // Names used again and again cost nothing: a bank of many programs stays readable.
+    juce::ValueTree bank ("presets");
+
+    for (int i = 0; i < 2 * maxDistinctTreeNames; ++i)
+        bank.appendChild (juce::ValueTree ("preset", { { "name", i }, { "category", i } }), nullptr);
+
+    EXPECT_TRUE (read (toBytes (bank)).isValid());
+}
+
+TEST (TreeReader, RefusesANodeWithMorePropertiesThanTheLimit)
+{
+    // Each property read searches the node's properties so far.
+    auto nodeWith = [] (int numProperties)
+    {
+        juce::ValueTree node ("n");
+
+        for (int i = 0; i < numProperties; ++i)
+            node.setProperty (juce::Identifier ("p" + juce::String (i)), i, nullptr);
+
+        return node;
+    };
+
+    EXPECT_TRUE (read (toBytes (nodeWith (maxPropertiesPerStoredNode))).isValid());
+    EXPECT_FALSE (read (toBytes (nodeWith (maxPropertiesPerStoredNode + 1))).isValid());
+
+    // The same name repeated is one property to JUCE, but each repeat still costs a search.
+    Bytes repeated{ 'n', 0, 0x02, 0, 0 };
+    const auto numRepeats = (uint16_t) (maxPropertiesPerStoredNode + 1);
+    repeated[3] = (uint8_t) numRepeats;
+    repeated[4] = (uint8_t) (numRepeats >> 8);
+
+    for (int i = 0; i < numRepeats; ++i)
+        repeated.insert (repeated.end(), { 'p', 0, 0 });
+
+    repeated.push_back (0);
+    EXPECT_FALSE (read (repeated).isValid());
+}
+
+TEST (TreeReader, RandomBytesNeverCrash)
+{
+    juce::Random random (1234);
+    auto valid = toBytes (makeRichTree());
+
+    for (int run = 0; run < 2000; ++run)
+    {
+        auto bytes = valid;
+
+        for (int flips = 1 + random.nextInt (4); --flips >= 0;)
+            bytes[(size_t) random.nextInt ((int) bytes.size())] = (uint8_t) random.nextInt (256);
+
+        auto tree = read (bytes);
+
+        if (tree.isValid())
+        {
+            EXPECT_GT (tree.getType().toString().length(), 0);
+        }
+    }
+}

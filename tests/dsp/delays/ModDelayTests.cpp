@@ -1,0 +1,158 @@
+#include "dsp/DspTestUtils.h"
+#include "dsp/delays/ModDelay.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+using namespace SPKit;
+using namespace SPKitTest;
+
+namespace
+{
+constexpr int kBlock = 256;
+
+/** Blocks that pass the input unchanged after construction or reset: 100 line samples are
+    cleared per block sample, and the 18th block completes the line. */
+constexpr int kPassThroughBlocks = 17;
+
+std::vector<float> pull (ModDelay& unit, int n)
+{
+    std::vector<float> block ((size_t) n);
+    unit.process (block.data(), n);
+    return block;
+}
+
+/** The ramp 1, 2, 3, ... so that each output sample shows how far back it was read. */
+std::vector<float> counting (int n)
+{
+    std::vector<float> values ((size_t) n);
+    std::iota (values.begin(), values.end(), 1.0f);
+    return values;
+}
+}
+
+TEST (ModDelay, PassesInputUntilTheLineIsClearedThenPlaysItDelayed)
+{
+    const ScopedFlushToZero ftz;
+    constexpr float delay = 100.0f;
+
+    for (const bool afterReset : { false, true })
+    {
+        SCOPED_TRACE (afterReset ? "after reset" : "new unit");
+        SequenceSource input (counting (60 * kBlock));
+        ModDelay unit;
+        unit.setInput (&input);
+        unit.setDelayLength (delay);
+
+        if (afterReset)
+        {
+            for (int b = 0; b < 20; ++b)
+                pull (unit, kBlock);
+
+            unit.reset();
+        }
+
+        const float first = (float) input.position + 1.0f;
+
+        for (int b = 0; b < kPassThroughBlocks; ++b)
+        {
+            const auto out = pull (unit, kBlock);
+            ASSERT_EQ (out.front(), first + (float) (b * kBlock)) << "block " << b << " passes its input";
+            ASSERT_EQ (out.back(), first + (float) (b * kBlock + kBlock - 1));
+        }
+
+        const auto delayed = pull (unit, kBlock);
+        const float firstOfBlock = first + (float) (kPassThroughBlocks * kBlock);
+
+        for (int i = 0; i < kBlock; ++i)
+            ASSERT_EQ (delayed[(size_t) i], firstOfBlock + (float) i - delay) << "sample " << i;
+    }
+}
+
+TEST (ModDelay, FractionalDelaysInterpolateBetweenNeighbouringSamples)
+{
+    const ScopedFlushToZero ftz;
+
+    struct Case
+    {
+        float delay;
+        int newerBack; // samples back of the newer neighbour (0: the current input)
+        float newerWeight;
+    };
+
+    const Case cases[] = {
+        { 1.5f, 1, 0.5f },
+        { 1.25f, 1, 0.75f },
+        { 0.5f, 0, 0.5f },
+        { 0.0f, 0, 1.0f },
+        { 7.0f, 7, 1.0f },
+    };
+
+    constexpr int cleared = (kPassThroughBlocks + 1) * kBlock;
+    constexpr int measured = 64;
+    std::vector<float> signal ((size_t) cleared, 0.0f);
+    const auto pattern = makeSine (1234.5, 44100.0, measured + 16);
+    signal.insert (signal.end(), pattern.begin(), pattern.end());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.delay);
+        SequenceSource input (signal);
+        ModDelay unit;
+        unit.setInput (&input);
+        unit.setDelayLength (c.delay);
+
+        for (int b = 0; b < kPassThroughBlocks + 1; ++b)
+            pull (unit, kBlock);
+
+        const auto out = pull (unit, measured);
+
+        for (int i = 8; i < measured; ++i)
+        {
+            const float newer = pattern[(size_t) (i - c.newerBack)];
+            const float older = pattern[(size_t) (i - c.newerBack - 1)];
+            ASSERT_FLOAT_EQ (out[(size_t) i], c.newerWeight * newer + (1.0f - c.newerWeight) * older) << "sample " << i;
+        }
+    }
+}
+
+TEST (ModDelay, ControlValuesRampTheDelayInEightStraightSteps)
+{
+    struct Case
+    {
+        float from, to;
+        float afterEight; // the delay after the 8-sample ramp
+        float afterNine;  // one sample later, with no new control value
+    };
+
+    // A growing ramp snaps onto its target and stops; a shrinking one keeps its step.
+    const Case cases[] = {
+        { 100.0f, 200.0f, 200.0f, 200.0f },
+        { 200.0f, 100.0f, 100.0f, 87.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.from) + " to " + std::to_string (c.to));
+        ConstantSource input (0.0f);
+        ConstantSource control (c.to);
+        ModDelay unit;
+        unit.setInput (&input);
+        unit.setDelayLengthInput (&control);
+
+        // The first control segment ramps up from 0; from sample 8 on the control value is c.to.
+        pull (unit, 8);
+        unit.setDelayLength (c.from);
+        unit.setUpdateInterval (9);
+
+        pull (unit, 1);
+        EXPECT_FLOAT_EQ (unit.getDelayLength(), c.from + (c.to - c.from) * 0.125f);
+
+        pull (unit, 7);
+        EXPECT_NEAR (unit.getDelayLength(), c.afterEight, 1.0e-4f);
+
+        pull (unit, 1);
+        EXPECT_NEAR (unit.getDelayLength(), c.afterNine, 1.0e-4f);
+    }
+}
