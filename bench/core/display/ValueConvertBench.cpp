@@ -1,5 +1,5 @@
 #include "core/display/ParamConvert.h"
-#include "core/parameters/VelmoraParameterIndex.h"
+#include "engine/parameters/VelmoraParameterIndex.h"
 #include "core/display/VelmoraStringConvert.h"
 
 #include <benchmark/benchmark.h>

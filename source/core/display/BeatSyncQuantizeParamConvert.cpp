@@ -1,6 +1,6 @@
 #include "core/display/BeatSyncQuantizeParamConvert.h"
 
-#include "core/parameters/VelmoraParameterIndex.h"
+#include "engine/parameters/VelmoraParameterIndex.h"
 
 namespace Halvorn
 {

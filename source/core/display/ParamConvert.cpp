@@ -3,7 +3,7 @@
 #include "core/display/BeatSyncQuantizeParamConvert.h"
 #include "core/display/QuantizeParamConvert.h"
 #include "core/display/TuneQuantizeParamConvert.h"
-#include "core/parameters/VelmoraParameterIndex.h"
+#include "engine/parameters/VelmoraParameterIndex.h"
 
 #include <cmath>
 

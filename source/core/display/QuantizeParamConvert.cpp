@@ -1,7 +1,7 @@
 #include "core/display/QuantizeParamConvert.h"
 
 #include "core/display/EqTypes.h"
-#include "core/display/NoteDurations.h"
+#include "engine/parameters/NoteDurations.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "core/display/TuneQuantizeParamConvert.h"
 
 #include "core/parameters/ParameterLaws.h"
-#include "core/parameters/VelmoraParameterIndex.h"
+#include "engine/parameters/VelmoraParameterIndex.h"
 
 #include <cmath>
 

@@ -2,9 +2,9 @@
 
 #include "core/display/DisplayText.h"
 #include "core/display/EqTypes.h"
-#include "core/display/NoteDurations.h"
+#include "engine/parameters/NoteDurations.h"
 #include "core/parameters/ParameterLaws.h"
-#include "core/parameters/VelmoraParameterIndex.h"
+#include "engine/parameters/VelmoraParameterIndex.h"
 
 #include <cmath>
 #include <cstdio>

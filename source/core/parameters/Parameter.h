@@ -3,7 +3,7 @@
 #include "core/threads/CallQueue.h"
 #include "core/threads/Listeners.h"
 #include "core/parameters/MutableValue.h"
-#include "core/parameters/ParameterListener.h"
+#include "engine/parameters/ParameterListener.h"
 #include "core/threads/ReadWriteMutex.h"
 
 #include <juce_core/juce_core.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/parameters/VelmoraParameterIndex.h"
+#include "engine/parameters/VelmoraParameterIndex.h"
 
 namespace Halvorn
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/presets/PresetProvider.h"
-#include "core/parameters/VelmoraParameterIndex.h"
+#include "engine/parameters/VelmoraParameterIndex.h"
 
 namespace Halvorn
 {

@@ -3,7 +3,7 @@
 #include "core/parameters/Parameter.h"
 #include "core/state/PluginState.h"
 #include "core/presets/PresetProvider.h"
-#include "core/state/ProgramChangeListener.h"
+#include "engine/parameters/ProgramChangeListener.h"
 #include "core/state/ProgramChangeManager.h"
 
 #include <juce_data_structures/juce_data_structures.h>

@@ -3,8 +3,8 @@
 #include "core/threads/CallQueue.h"
 #include "core/threads/Listeners.h"
 #include "core/state/MidiControl.h"
-#include "core/parameters/ParameterListener.h"
-#include "core/state/ProgramChangeListener.h"
+#include "engine/parameters/ParameterListener.h"
+#include "engine/parameters/ProgramChangeListener.h"
 #include "core/threads/ReadWriteMutex.h"
 
 #include <juce_data_structures/juce_data_structures.h>

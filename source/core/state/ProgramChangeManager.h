@@ -2,7 +2,7 @@
 
 #include "core/threads/CallQueue.h"
 #include "core/threads/Listeners.h"
-#include "core/state/ProgramChangeListener.h"
+#include "engine/parameters/ProgramChangeListener.h"
 #include "core/threads/ReadWriteMutex.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

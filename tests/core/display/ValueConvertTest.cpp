@@ -1,10 +1,10 @@
 #include "core/display/BeatSyncQuantizeParamConvert.h"
 #include "core/display/EqTypes.h"
-#include "core/display/NoteDurations.h"
+#include "engine/parameters/NoteDurations.h"
 #include "core/display/ParamConvert.h"
 #include "core/display/QuantizeParamConvert.h"
 #include "core/display/TuneQuantizeParamConvert.h"
-#include "core/parameters/VelmoraParameterIndex.h"
+#include "engine/parameters/VelmoraParameterIndex.h"
 #include "core/display/VelmoraStringConvert.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/display/NoteDurations.h"
+#include "engine/parameters/NoteDurations.h"
 
 namespace Halvorn
 {
