@@ -141,6 +141,22 @@ TEST (VelmoraVoice, Prepare_RunsEveryUnitAtItsShareOfTheOutputRate)
     }
 }
 
+TEST (VelmoraVoice, SharedControlSignals_CountEveryConsumerOnce)
+{
+    VoiceRig rig (44100.0);
+    auto& v = *rig.voice;
+
+    const struct
+    {
+        const char* name;
+        const SPKit::Mux& mux;
+        int consumers;
+    } cases[] = { { "pitch", v.pitch, 6 }, { "lfo", v.lfo, 4 }, { "spreadL", v.spreadL, 3 }, { "spreadR", v.spreadR, 3 }, { "lpfCutoff", v.lpfCutoff, 2 }, { "hpfCutoff", v.hpfCutoff, 2 }, { "lfoAmp", v.lfoAmp, 2 }, { "keyLevel", v.keyLevel, 2 }, { "spreadLfoOut", v.spreadLfoOut, 2 }, { "hpfDelayCutoff", v.hpfDelayCutoff, 2 }, { "bpfDelayCutoff", v.bpfDelayCutoff, 2 }, { "effectsInL", v.effectsInL, 3 }, { "effectsInR", v.effectsInR, 3 } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.mux.getOutputCount(), c.consumers) << c.name;
+}
+
 TEST (VelmoraVoice, BandPassDelaySweep_LastsSixBeatsAtEveryRate)
 {
     // At 120 bpm one cycle of the sweep takes 3 s; the sweep runs at the delay filter's control rate.
