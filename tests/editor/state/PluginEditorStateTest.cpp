@@ -142,7 +142,7 @@ TEST_F (EditorStateTest, ParameterValues_ReachTheTreeWithoutTellingListeners)
     settle();
 
     ASSERT_TRUE (dispatchUntil ([&]
-                                { return replica->getInstanceParameterValue (0) == 0.125f; }));
+                                { return replica->getStoredInstanceParameterValue (0) == 0.125f; }));
     const int current = replica->getCurrentProgramIndex();
     EXPECT_EQ (replica->getProgramParameterValue (current, kOscPhase), 0.625f);
     EXPECT_TRUE (listener.events.empty());
