@@ -96,8 +96,8 @@ public:
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
 
 protected:
-    /** Every unit of the graph, as a plain member; links between them are pointers. The
-        declaration order is the order of construction. Tests read them through a subclass. */
+    // Every unit of the graph, as a plain member; links between them are pointers. The
+    // declaration order is the order of construction. Tests read them through a subclass.
 
     // Pitch and modulation.
     SPKit::Unit noteFrequency;
