@@ -187,16 +187,25 @@ void BiQuad::filter (float* buffer, int begin, int end) noexcept
 {
     if (! precise.active)
     {
+        // Coefficients and memory in locals, so that they stay in registers while buffer is written.
+        const float c0 = b0, c1 = b1, c2 = b2, d1 = a1, d2 = a2;
+        float in1 = x1, in2 = x2, out1 = y1, out2 = y2;
+
         for (int i = begin; i < end; ++i)
         {
             const float x = buffer[i];
-            const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
+            const float y = c0 * x + c1 * in1 + c2 * in2 - d1 * out1 - d2 * out2;
+            in2 = in1;
+            in1 = x;
+            out2 = out1;
+            out1 = y;
             buffer[i] = y;
         }
+
+        x1 = in1;
+        x2 = in2;
+        y1 = out1;
+        y2 = out2;
     }
     else
     {

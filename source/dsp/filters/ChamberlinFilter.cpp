@@ -85,29 +85,48 @@ void ChamberlinFilter::calculateCoeffs()
     inputScale = 1.0f;
 }
 
-void ChamberlinHighPass::process (float* buffer, int n)
+template <bool BandOutput>
+void ChamberlinFilter::filterBlock (float* buffer, int n)
 {
-    Controlled::process (buffer, n);
-
     const bool controlled = getControlInput() != nullptr;
     const float* cutoffs = getControlValues();
 
+    // Coefficients and integrators in locals, so that they stay in registers while buffer is
+    // written; a new cutoff changes only the coefficients.
+    float low = lowState, band = bandState;
+    float coefficient = f, damping = q, scale = inputScale;
+
     for (int i = 0; i < n; ++i)
-        buffer[i] = tick (buffer[i], cutoffs, i, controlled);
+    {
+        if (controlled && isControlSample())
+        {
+            setCutOff (cutoffs[i]);
+            coefficient = f;
+            damping = q;
+            scale = inputScale;
+        }
+
+        const float x = buffer[i];
+        low = low + coefficient * band;
+        const float high = scale * x - low - damping * band;
+        band = coefficient * high + band;
+        buffer[i] = BandOutput ? band : high;
+    }
+
+    lowState = low;
+    bandState = band;
+}
+
+void ChamberlinHighPass::process (float* buffer, int n)
+{
+    Controlled::process (buffer, n);
+    filterBlock<false> (buffer, n);
 }
 
 void ChamberlinBandPass::process (float* buffer, int n)
 {
     Controlled::process (buffer, n);
-
-    const bool controlled = getControlInput() != nullptr;
-    const float* cutoffs = getControlValues();
-
-    for (int i = 0; i < n; ++i)
-    {
-        tick (buffer[i], cutoffs, i, controlled);
-        buffer[i] = bandState;
-    }
+    filterBlock<true> (buffer, n);
 }
 
 }
