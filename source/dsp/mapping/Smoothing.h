@@ -3,6 +3,8 @@
 #include "dsp/graph/SPKitConstants.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace SPKit
 {
@@ -18,6 +20,22 @@ inline float smoothingCoefficient (float hz, float timeSeconds)
     const float samples = hz * timeSeconds;
     const float coefficient = 1.0f - std::exp (-1.0f / samples);
     return coefficient >= 0.0f ? coefficient : 1.0f;
+}
+
+/** One step of a one-pole smoother toward target, in the order every smoothed unit computes it. */
+inline float smoothingStep (float current, float target, float coefficient) noexcept
+{
+    return (target - current) * coefficient + current;
+}
+
+/** True when a step gives back exactly the value it started from, bit for bit: the smoother has
+    settled, and every further step would give the same value again. */
+inline bool isSameValue (float a, float b) noexcept
+{
+    uint32_t bitsA, bitsB;
+    std::memcpy (&bitsA, &a, sizeof (bitsA));
+    std::memcpy (&bitsB, &b, sizeof (bitsB));
+    return bitsA == bitsB;
 }
 
 /** The time constant of a one-pole smoother and its per-sample coefficient, kept in step. */
