@@ -167,6 +167,20 @@ static void BM_BiQuad_GainInput (benchmark::State& state)
 }
 BENCHMARK (BM_BiQuad_GainInput);
 
+/** A shelf whose gain input holds one value, as the spread filter runs while its control rests. */
+static void BM_BiQuad_SteadyGainInput (benchmark::State& state)
+{
+    NoiseSource source;
+    RampSource gain (3.0f, 3.0f);
+    SPKit::BiQuad filter;
+    filter.setInput (&source);
+    filter.setType (SPKit::BiQuad::highShelf);
+    filter.setFrequency (1565.675f);
+    filter.setGainInput (&gain);
+    pullRepeatedly (state, filter, kBlock);
+}
+BENCHMARK (BM_BiQuad_SteadyGainInput);
+
 /** The main low-pass with a fixed cutoff. */
 static void BM_ResonantLowPass (benchmark::State& state)
 {
@@ -204,6 +218,19 @@ static void BM_ChamberlinHighPass_CutoffInput (benchmark::State& state)
     pullRepeatedly (state, filter, kBlock);
 }
 BENCHMARK (BM_ChamberlinHighPass_CutoffInput);
+
+/** The main high-pass whose cutoff input holds one value, as while no modulation runs. */
+static void BM_ChamberlinHighPass_SteadyCutoffInput (benchmark::State& state)
+{
+    NoiseSource source;
+    RampSource cutoff (400.0f, 400.0f);
+    SPKit::ChamberlinHighPass filter;
+    filter.setInput (&source);
+    filter.setResonance (0.5f);
+    filter.setCutOffInput (&cutoff);
+    pullRepeatedly (state, filter, kBlock);
+}
+BENCHMARK (BM_ChamberlinHighPass_SteadyCutoffInput);
 
 /** The delay's band-pass with its cutoff input. */
 static void BM_ChamberlinBandPass_CutoffInput (benchmark::State& state)

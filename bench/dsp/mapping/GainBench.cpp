@@ -1,5 +1,6 @@
 // Cost per sample of the gains and linear maps the voice runs on every sample.
 
+#include "dsp/mapping/Clip.h"
 #include "dsp/mapping/Gain.h"
 #include "dsp/mapping/Linear.h"
 
@@ -127,3 +128,14 @@ static void BM_SmoothLinear_Settled (benchmark::State& state)
     pullRepeatedly (state, map, [] {});
 }
 BENCHMARK (BM_SmoothLinear_Settled);
+
+/** A clip to a range narrower than the noise, so both bounds act. */
+static void BM_Clip (benchmark::State& state)
+{
+    NoiseSource source;
+    SPKit::Clip clip;
+    clip.setInput (&source);
+    clip.setClip (-0.5f, 0.5f);
+    pullRepeatedly (state, clip, [] {});
+}
+BENCHMARK (BM_Clip);

@@ -14,6 +14,7 @@
 #include "dsp/filters/ChamberlinFilter.h"
 #include "dsp/filters/ResonantLowPass.h"
 #include "dsp/graph/InputAdapter.h"
+#include "dsp/mapping/Clip.h"
 #include "dsp/mapping/Gain.h"
 #include "dsp/mapping/Linear.h"
 #include "dsp/mapping/ModGain.h"
@@ -390,6 +391,13 @@ uint64_t runGain()
                   { gain.setGain (r.uniform (-2.0f, 2.0f)); });
 }
 
+uint64_t runClip()
+{
+    Clip clip;
+    return drive (clip, 0.05f, [&] (Random& r)
+                  { clip.setClip (r.uniform (-2.0f, 0.5f), r.uniform (-0.5f, 2.0f)); });
+}
+
 uint64_t runLinear()
 {
     Linear map;
@@ -430,6 +438,7 @@ TEST (OutputChecksums, EveryUnitKeepsItsOutputBitForBit)
         { "LFO, frequency input", 0x4d07a217f7b18824ull, runModulator<LFO, true> },
         { "Squarewave, frequency input", 0x788c7c67915c1b75ull, runModulator<Squarewave, true> },
         { "Mute", 0x1f7005830f02161dull, runMute },
+        { "Clip", 0x3cc3c7c0a0fc5e5eull, runClip },
     };
 
     for (const auto& r : runs)
