@@ -3,6 +3,7 @@
 // coefficients would be unstable fall back to the same law in double precision.
 
 #include "dsp/filters/BiQuad.h"
+#include "dsp/graph/SameValue.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -166,13 +167,14 @@ void BiQuad::process (float* buffer, int n)
         return;
     }
 
-    // A control sample recomputes the coefficients before it is filtered.
+    // A control sample recomputes the coefficients before it is filtered; one that repeats the
+    // gain leaves them as they are, so the recursion runs on without a break.
     const float* gains = getControlValues();
     int start = 0;
 
     for (int i = 0; i < n; ++i)
     {
-        if (isControlSample())
+        if (isControlSample() && ! isSameValue (gains[i], gain))
         {
             filter (buffer, start, i);
             setGain (gains[i]);
@@ -262,6 +264,10 @@ void BiQuad::setGainInput (Processor* p)
 
 void BiQuad::setGain (float db)
 {
+    // A gain input at rest repeats its value every update; the coefficients already follow it.
+    if (isSameValue (db, gain))
+        return;
+
     gain = db;
     calculateCoeffs();
 }

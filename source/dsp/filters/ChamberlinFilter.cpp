@@ -2,6 +2,7 @@
 // the sound the presets were voiced with, so do not regroup the expressions.
 
 #include "dsp/filters/ChamberlinFilter.h"
+#include "dsp/graph/SameValue.h"
 
 #include <cmath>
 
@@ -52,14 +53,18 @@ void ChamberlinFilter::setCutOffInput (Processor* p)
 void ChamberlinFilter::setCutOff (float hz)
 {
     const float highest = samplingRate / kCutoffRateDivisor;
+    float limited = hz;
 
     if (hz > highest)
-        cutoff = highest;
+        limited = highest;
     else if (hz < kMinimumCutoff)
-        cutoff = kMinimumCutoff;
-    else
-        cutoff = hz;
+        limited = kMinimumCutoff;
 
+    // A cutoff input at rest repeats its value every update; the coefficients already follow it.
+    if (isSameValue (limited, cutoff))
+        return;
+
+    cutoff = limited;
     calculateCoeffs();
 }
 

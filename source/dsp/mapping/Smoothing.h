@@ -1,10 +1,9 @@
 #pragma once
 
 #include "dsp/graph/SPKitConstants.h"
+#include "dsp/graph/SameValue.h"
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace SPKit
 {
@@ -26,16 +25,6 @@ inline float smoothingCoefficient (float hz, float timeSeconds)
 inline float smoothingStep (float current, float target, float coefficient) noexcept
 {
     return (target - current) * coefficient + current;
-}
-
-/** True when a step gives back exactly the value it started from, bit for bit: the smoother has
-    settled, and every further step would give the same value again. */
-inline bool isSameValue (float a, float b) noexcept
-{
-    uint32_t bitsA, bitsB;
-    std::memcpy (&bitsA, &a, sizeof (bitsA));
-    std::memcpy (&bitsB, &b, sizeof (bitsB));
-    return bitsA == bitsB;
 }
 
 /** The time constant of a one-pole smoother and its per-sample coefficient, kept in step. */
