@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <string>
@@ -275,6 +276,26 @@ void expectStateThatExisted (const juce::ValueTree& state)
         EXPECT_EQ (current, newest % numPrograms);
 }
 
+/** A queue that, once armed, holds the thread posting to it until released. A listener
+    registered on it keeps the registering thread inside the state's copy, under the tree's
+    read lock, as a host thread preempted there would stay. */
+struct StallingQueue : public vf::ManualCallQueue
+{
+    using vf::ManualCallQueue::ManualCallQueue;
+
+    void signal() override
+    {
+        if (armed.exchange (false))
+        {
+            entered.signal();
+            released.wait();
+        }
+    }
+
+    std::atomic<bool> armed{ false };
+    juce::WaitableEvent entered, released;
+};
+
 // Programs of the bank the layout test starts from; it then holds between this and two more.
 constexpr int bankSize = 16;
 
@@ -454,5 +475,58 @@ TEST_F (EditedState, CopiesTakenWhileProgramsAreAddedAndRemoved_HoldAWholeBank)
                      });
 
     EXPECT_GT (listener.statesChecked, copiesToCheck / 10) << "layout changes were told too";
+    state.removeListener (&listener);
+}
+
+TEST (StateConcurrency, MirroredEditsOnTheAudioThread_NeverWaitForAReaderInsideACopy)
+{
+    vf::ManualCallQueue audio ("Audio");
+    StallingQueue host ("Host");
+    PluginState state (audio, makeStateAround (makeStampedBank (0, numPrograms), 0, 0.0));
+
+    juce::ValueTree registrationCopy;
+    CheckingListener listener ([&] (const juce::ValueTree& copy)
+                               { registrationCopy = copy.createCopy(); });
+
+    // The host's thread registers and is held inside the copy's closing lock.
+    host.armed = true;
+    std::thread reader ([&]
+                        { state.addListener (&listener, host); });
+    ASSERT_TRUE (host.entered.wait (10000));
+
+    std::atomic<bool> editsDone{ false };
+    std::thread audioThread ([&]
+                             {
+        audio.synchronize();
+
+        for (int k = 0; k < numProgramParameters; ++k)
+            state.parameterChanged (k, 42.0f);
+
+        state.parameterChanged (numProgramParameters, 42.0f);
+        state.midiControlAssigned (7, 2, 0.0f, 1.0f);
+        editsDone = true; });
+
+    // Generous: an edit that does not wait is done in microseconds, one that waits never is.
+    for (int waited = 0; waited < 2000 && ! editsDone; ++waited)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    EXPECT_TRUE (editsDone) << "the audio thread waited for the reader";
+
+    host.released.signal();
+    reader.join();
+    audioThread.join();
+    host.synchronize();
+
+    // The registration's copy is the state before the edits; the edits all reach the tree.
+    ASSERT_TRUE (registrationCopy.isValid());
+    EXPECT_EQ (stampsOf (registrationCopy.getChildWithName (ids::presets).getChild (0)), (std::vector<int> (numProgramParameters + 1, 0)));
+    EXPECT_EQ (instanceValueOf (registrationCopy), 0.0);
+
+    const auto after = state.copyState();
+    const auto program = after.getChildWithName (ids::presets).getChild (0);
+    EXPECT_EQ (stampsOf (program), (std::vector<int>{ 0, 42, 42, 42, 42, 42, 42, 42, 42 }));
+    EXPECT_EQ (instanceValueOf (after), 42.0);
+    EXPECT_TRUE (PluginState::hasMidiControls (program));
+
     state.removeListener (&listener);
 }
