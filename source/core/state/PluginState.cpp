@@ -251,7 +251,7 @@ template <class Edit>
 void PluginState::editTree (Edit&& edit)
 {
     const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
-    applyPendingEditsLocked();
+    applyPendingEditsLocked (kMaxPendingEdits);
     noteChange (edit());
 }
 
@@ -311,16 +311,23 @@ void PluginState::setCurrentProgramNode (int position)
 //==============================================================================
 void PluginState::editOrKeepPending (const PendingEdit& edit)
 {
+    const bool mayKeep = queue.isAssociatedWithCurrentThread();
+
     if (treeLock.tryEnterWrite())
     {
-        applyPendingEditsLocked();
-        noteChange (applyEdit (edit));
+        // A long backlog is worked off a slice at a time, so no single edit takes long;
+        // while some of it is left, this edit joins its end to keep the order.
+        const bool backlogCleared = applyPendingEditsLocked (mayKeep ? kMaxPendingEditsPerSlice : kMaxPendingEdits);
+
+        if (backlogCleared || ! (mayKeep && keepPending (edit)))
+            noteChange (applyEdit (edit));
+
         treeLock.exitWrite();
         return;
     }
 
     // Only the owning thread may fill the list; it waits only when the list is full.
-    if (queue.isAssociatedWithCurrentThread() && keepPending (edit))
+    if (mayKeep && keepPending (edit))
         return;
 
     editTree ([&]
@@ -339,18 +346,19 @@ bool PluginState::keepPending (const PendingEdit& edit)
     return true;
 }
 
-void PluginState::applyPendingEditsLocked() const
+bool PluginState::applyPendingEditsLocked (int mostEdits) const
 {
     const auto kept = pendingEditsKept.load (std::memory_order_acquire);
     auto applied = pendingEditsApplied.load (std::memory_order_relaxed);
 
     if (applied == kept)
-        return;
+        return true;
 
-    for (; applied != kept; ++applied)
+    for (int count = 0; applied != kept && count < mostEdits; ++applied, ++count)
         noteChange (applyEdit (pendingEdits[applied % (size_t) kMaxPendingEdits]));
 
     pendingEditsApplied.store (applied, std::memory_order_release);
+    return applied == kept;
 }
 
 void PluginState::applyPendingEdits()
@@ -360,7 +368,7 @@ void PluginState::applyPendingEdits()
 
     if (treeLock.tryEnterWrite())
     {
-        applyPendingEditsLocked();
+        applyPendingEditsLocked (kMaxPendingEditsPerSlice);
         treeLock.exitWrite();
     }
 }
@@ -375,7 +383,7 @@ void PluginState::applyPendingEditsBeforeCopy() const
     {
         if (treeLock.tryEnterWrite())
         {
-            applyPendingEditsLocked();
+            applyPendingEditsLocked (kMaxPendingEdits);
             treeLock.exitWrite();
         }
 
@@ -383,7 +391,7 @@ void PluginState::applyPendingEditsBeforeCopy() const
     }
 
     const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
-    applyPendingEditsLocked();
+    applyPendingEditsLocked (kMaxPendingEdits);
 }
 
 PluginState::TreeChange PluginState::applyEdit (const PendingEdit& edit) const

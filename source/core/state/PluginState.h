@@ -202,6 +202,8 @@ protected:
     void replaceStateTree (juce::ValueTree tree);
     /** Most mirrored edits kept while readers hold the tree; beyond this the owner waits. */
     static constexpr int kMaxPendingEdits = 8192;
+    /** Most kept edits the owning thread applies in one go, so that no edit takes long. */
+    static constexpr int kMaxPendingEditsPerSlice = 32;
     /** Posts stateChanged to every listener. */
     void notifyStateChanged();
 
@@ -252,7 +254,8 @@ private:
         order for later; on the owning thread it waits only when the list is full. */
     void editOrKeepPending (const PendingEdit& edit);
     bool keepPending (const PendingEdit& edit);
-    void applyPendingEditsLocked() const;
+    /** Applies up to mostEdits kept edits in order; true when none is left. */
+    bool applyPendingEditsLocked (int mostEdits) const;
     void applyPendingEditsBeforeCopy() const;
     TreeChange applyEdit (const PendingEdit& edit) const;
 
