@@ -151,10 +151,21 @@ struct Biquad
 
 Biquad designBiquad (int type)
 {
-    // Common audio-filter formulas; frequency, Q and gain chosen to show the shape.
-    const double frequency = type == 5 ? 300.0 : (type == 6 ? 3000.0 : 1000.0);
-    const double q = (type == 2 || type == 3) ? 1.2 : (type == 4 ? 1.4 : 0.9);
-    const double gainDb = 10.0;
+    // Common audio-filter formulas; frequency, Q and gain chosen to show each shape.
+    struct Setting
+    {
+        double frequency, q, gainDb;
+    };
+    constexpr Setting settings[] = {
+        { 900.0, 1.6, 0.0 },   // low pass, with a little resonance
+        { 900.0, 1.6, 0.0 },   // high pass
+        { 1000.0, 0.9, 0.0 },  // band pass
+        { 1000.0, 0.9, 0.0 },  // notch
+        { 1000.0, 1.8, 12.0 }, // peak
+        { 250.0, 0.7, 10.0 },  // low shelf
+        { 4000.0, 0.7, 10.0 }, // high shelf
+    };
+    const auto [frequency, q, gainDb] = settings[juce::jlimit (0, 6, type)];
     const auto w0 = juce::MathConstants<double>::twoPi * frequency / curveSampleRate;
     const auto cosW = std::cos (w0);
     const auto alpha = std::sin (w0) / (2.0 * q);
@@ -192,7 +203,7 @@ void drawEqFrame (juce::Graphics& g, juce::Rectangle<float> frame, int type)
 
     const auto plot = screen.reduced (3.0f, 4.0f).withTrimmedTop (5.0f);
     const double lowest = 20.0, highest = 20000.0;
-    const double topDb = 14.0, bottomDb = -30.0;
+    const double topDb = 15.0, bottomDb = -27.0;
 
     const auto xOf = [&] (double frequency)
     {

@@ -49,7 +49,7 @@ juce::Image drawLogoContent (bool highlighted)
 
     const auto font = boldFont (Fonts::logoHeight).withExtraKerningFactor (0.22f);
     g.setFont (font);
-    g.setGradientFill (juce::ColourGradient::vertical (colour, 6.0f, highlighted ? Colours::cyan : Colours::lightBlue, 26.0f));
+    g.setGradientFill (juce::ColourGradient::vertical (colour.brighter (0.3f), 6.0f, highlighted ? Colours::cyan : Colours::paleBlue.interpolatedWith (Colours::lightBlue, 0.5f), 26.0f));
     g.drawText ("VELMORA", juce::Rectangle<float> (36.0f, 0.0f, 168.0f, 32.0f), juce::Justification::centredLeft, false);
     return image;
 }

@@ -419,7 +419,10 @@ void drawControlWells (juce::Graphics& g)
 void drawHeader (juce::Graphics& g)
 {
     fillVertical (g, { 0.0f, 0.0f, (float) editorWidth, (float) headerHeight }, Colours::headerTop, Colours::headerBottom);
-    g.setColour (Colours::lightBlue.withAlpha (0.18f));
+    // A thin accent line under the header, brightest in the middle.
+    juce::ColourGradient accent (Colours::cyan.withAlpha (0.05f), 0.0f, 0.0f, Colours::cyan.withAlpha (0.05f), (float) editorWidth, 0.0f, false);
+    accent.addColour (0.5, Colours::cyan.withAlpha (0.45f));
+    g.setGradientFill (accent);
     g.fillRect (0.0f, (float) headerHeight, (float) editorWidth, 1.0f);
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.fillRect (0.0f, (float) headerHeight + 1.0f, (float) editorWidth, 1.0f);
