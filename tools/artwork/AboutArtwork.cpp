@@ -66,7 +66,7 @@ juce::Image drawAboutBackground()
     g.drawRect (bounds, 1.0f);
 
     // Product logo, the version line under it (drawn by the editor at 30, 58) and a rule.
-    g.drawImageAt (drawProductLogo (false), 28, 22);
+    drawImageOpaque (g, drawProductLogo (false), 28, 22);
     g.setGradientFill (juce::ColourGradient::horizontal (Colours::lightBlue.withAlpha (0.5f), 30.0f, Colours::lightBlue.withAlpha (0.0f), 570.0f));
     g.fillRect (30.0f, 92.0f, 540.0f, 1.0f);
 
@@ -149,7 +149,7 @@ juce::Image drawMakerLogo (bool highlighted)
     if (highlighted)
         juce::DropShadow (Colours::cyan.withAlpha (0.7f), 6, {}).drawForImage (g, content);
 
-    g.drawImageAt (content, 0, 0);
+    drawImageOpaque (g, content, 0, 0);
     return image;
 }
 

@@ -38,8 +38,9 @@ void drawWell (juce::Graphics& g, juce::Rectangle<float> area, float corner, juc
 /** A lit or dim dot of a knob ring or an LED; intensity 0 (unlit) to 1 (fully lit). */
 void drawDot (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour lit, float intensity);
 
-/** Text drawn with letter spacing into an area. */
-void drawSpacedText (juce::Graphics& g, const juce::String& text, juce::Font font, juce::Rectangle<float> area, juce::Justification justification);
+/** Draws an image at full opacity: the graphics context would otherwise draw it with
+    the alpha of the colour set last. */
+void drawImageOpaque (juce::Graphics& g, const juce::Image& image, int x, int y);
 
 //==============================================================================
 // Images

@@ -269,7 +269,7 @@ juce::Image drawKnobStrip (const juce::Image& background, juce::Rectangle<int> p
         juce::Graphics::ScopedSaveState state (g);
         g.setOrigin (0, frame * knobSize);
         g.reduceClipRegion (0, 0, knobSize, knobSize);
-        g.drawImageAt (patch, 0, 0);
+        drawImageOpaque (g, patch, 0, 0);
         drawKnob (g, { knobSize * 0.5f, knobSize * 0.5f }, (float) frame / (float) (Shapes::knobFrames - 1), ring, sweep, frame);
     }
 

@@ -123,10 +123,10 @@ void drawDot (juce::Graphics& g, juce::Point<float> centre, float radius, juce::
     g.fillEllipse (juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre));
 }
 
-void drawSpacedText (juce::Graphics& g, const juce::String& text, juce::Font font, juce::Rectangle<float> area, juce::Justification justification)
+void drawImageOpaque (juce::Graphics& g, const juce::Image& image, int x, int y)
 {
-    g.setFont (font);
-    g.drawText (text, area, justification, false);
+    g.setOpacity (1.0f);
+    g.drawImageAt (image, x, y);
 }
 
 } // namespace Artwork

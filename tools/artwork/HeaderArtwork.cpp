@@ -64,7 +64,7 @@ juce::Image drawProductLogo (bool highlighted)
     if (highlighted)
         drawGlowBehind (g, content, Colours::cyan.withAlpha (0.75f), 7);
 
-    g.drawImageAt (content, 0, 0);
+    drawImageOpaque (g, content, 0, 0);
     return image;
 }
 

@@ -146,7 +146,7 @@ const SectionTitle sectionTitles[] = {
     { "VIBRA", { 390.0f, 73.0f, 60.0f, 16.0f }, 0.0f },
     { "TRILL", { 390.0f, 153.0f, 60.0f, 16.0f }, 0.0f },
     { "LFO", { 345.0f, 238.0f, 60.0f, 22.0f }, 0.0f },
-    { "SPREAD", { 37.0f, 288.0f, 95.0f, 20.0f }, 132.0f },
+    { "SPREAD", { 37.0f, 288.0f, 95.0f, 20.0f }, 126.0f },
     { "AMP", { 142.0f, 288.0f, 75.0f, 20.0f }, 546.0f },
     { "DELAY", { 566.0f, 182.0f, 66.0f, 20.0f }, 630.0f },
     { "EQ", { 745.0f, 182.0f, 50.0f, 20.0f }, 822.0f },
@@ -427,7 +427,7 @@ void drawHeader (juce::Graphics& g)
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.fillRect (0.0f, (float) headerHeight + 1.0f, (float) editorWidth, 1.0f);
 
-    g.drawImageAt (drawProductLogo (false), 29, 2);
+    drawImageOpaque (g, drawProductLogo (false), 29, 2);
 
     g.setColour (Colours::lightBlue.withAlpha (0.55f));
     g.setFont (regularFont (9.0f).withExtraKerningFactor (0.35f));
