@@ -152,3 +152,70 @@ TEST (ImageArtwork, KnobPointerSweepsFromLowerLeftOverTheTopToLowerRight)
     EXPECT_GT (end.x, 25);
     EXPECT_GT (end.y, 25);
 }
+
+// A strip named "dark" stands on a dark plate, one named "light" on a light panel.
+TEST (ImageArtwork, KnobStripsStandOnTheShadeTheirNameSays)
+{
+    float brightestDark = 0.0f, dimmestLight = 1.0f;
+
+    for (const auto& spec : expectedImages())
+    {
+        const juce::String name (spec.name);
+
+        if (! name.startsWith ("knob"))
+            continue;
+
+        // The top corners of a frame show the panel beside the knob's well.
+        const auto frame = frameOf (load (spec.name), 0, 45);
+        const auto shade = (frame.getPixelAt (1, 1).getPerceivedBrightness() + frame.getPixelAt (48, 1).getPerceivedBrightness()) * 0.5f;
+
+        if (name.contains ("dark01"))
+            brightestDark = std::max (brightestDark, shade);
+        else
+            dimmestLight = std::min (dimmestLight, shade);
+    }
+
+    EXPECT_LT (brightestDark, dimmestLight);
+}
+
+// Frame 0 is off and dim; frame 1 is lit, green in the LFO section and cyan elsewhere.
+TEST (ImageArtwork, SwitchesLightUpGreenInTheLfoSectionAndCyanElsewhere)
+{
+    for (const auto& spec : expectedImages())
+    {
+        const juce::String name (spec.name);
+
+        if (! (name.startsWith ("sync") || name.startsWith ("trig") || name.startsWith ("bypass")))
+            continue;
+
+        SCOPED_TRACE (spec.name);
+        const auto strip = load (spec.name);
+        const auto off = frameOf (strip, 0, 2), on = frameOf (strip, 1, 2);
+        juce::Colour brightestOn;
+        float brightnessOn = 0.0f, brightnessOff = 0.0f;
+
+        for (int y = 0; y < on.getHeight(); ++y)
+        {
+            for (int x = 0; x < on.getWidth(); ++x)
+            {
+                const auto pixel = on.getPixelAt (x, y);
+                brightnessOn += pixel.getPerceivedBrightness();
+                brightnessOff += off.getPixelAt (x, y).getPerceivedBrightness();
+
+                if (pixel.getSaturation() > 0.5f && pixel.getPerceivedBrightness() > brightestOn.getPerceivedBrightness())
+                    brightestOn = pixel;
+            }
+        }
+
+        EXPECT_GT (brightnessOn, brightnessOff);
+
+        if (name.contains ("lfo"))
+        {
+            EXPECT_GT (brightestOn.getGreen(), brightestOn.getBlue() + 60);
+        }
+        else
+        {
+            EXPECT_NEAR (brightestOn.getGreen(), brightestOn.getBlue(), 40);
+        }
+    }
+}
