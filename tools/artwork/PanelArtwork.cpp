@@ -42,11 +42,10 @@ juce::Colour shadeAt (float y, bool dark)
 // width, so every knob patch of a band matches.
 void drawGrain (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    juce::Random random (0x5eed);
-
     for (int y = (int) area.getY(); y < (int) area.getBottom(); ++y)
     {
-        const auto amount = random.nextFloat();
+        // Seeded by the row, so a row has the same grain on every panel.
+        const auto amount = juce::Random (0x5eed + y * 7919).nextFloat();
         g.setColour ((amount > 0.5f ? juce::Colours::white : juce::Colours::black).withAlpha (std::abs (amount - 0.5f) * 0.05f));
         g.fillRect (area.getX(), (float) y, area.getWidth(), 1.0f);
     }
