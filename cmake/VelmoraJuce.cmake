@@ -31,6 +31,12 @@ target_compile_definitions (velmora_juce
         JUCE_REPORT_APP_USAGE=0
         JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
+# Debian's JUCE reads and writes PNG and JPEG images with the system's libpng and
+# libjpeg, which its module targets do not link by themselves.
+if (TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    target_link_libraries (velmora_juce PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
+
 # Consumers get the modules' include paths and definitions, but not their
 # sources: those are compiled here only.
 target_include_directories (velmora_juce
