@@ -16,6 +16,11 @@ target_link_libraries (velmora_juce
     PUBLIC
         juce::juce_recommended_config_flags)
 
+# Debian's JUCE decodes and encodes images with the system's libpng and libjpeg.
+find_package (PNG REQUIRED)
+find_package (JPEG REQUIRED)
+target_link_libraries (velmora_juce PUBLIC PNG::PNG JPEG::JPEG)
+
 target_compile_definitions (velmora_juce
     PUBLIC
         JUCE_WEB_BROWSER=0
