@@ -14,6 +14,23 @@ Function& installedLauncher()
     static Function launcher;
     return launcher;
 }
+juce::String findOnPath (const juce::String& name)
+{
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/local/bin:/usr/bin:/bin");
+
+    for (const auto& folder : juce::StringArray::fromTokens (path, ":", ""))
+    {
+        if (! juce::File::isAbsolutePath (folder))
+            continue;
+
+        const auto candidate = juce::File (folder).getChildFile (name);
+
+        if (candidate.existsAsFile() && candidate.hasReadAccess())
+            return candidate.getFullPathName();
+    }
+
+    return {};
+}
 } // namespace
 
 bool open (const juce::String& target)
@@ -34,11 +51,16 @@ void setLauncher (Function launcher)
 
 bool openWithXdgOpen (const juce::String& target)
 {
+    const auto program = findOnPath ("xdg-open");
+
+    if (program.isEmpty())
+        return false;
+
     // Everything the child needs is prepared before forking: between fork and exec only
-    // async-signal-safe calls are made.
-    static const char program[] = "xdg-open";
+    // async-signal-safe calls are made (the host has other threads running).
+    const juce::CharPointer_UTF8 programPath = program.toUTF8();
     const juce::CharPointer_UTF8 argument = target.toUTF8();
-    char* const arguments[] = { const_cast<char*> (program), const_cast<char*> (argument.getAddress()), nullptr };
+    char* const arguments[] = { const_cast<char*> ("xdg-open"), const_cast<char*> (argument.getAddress()), nullptr };
 
     const pid_t child = fork();
 
@@ -51,7 +73,7 @@ bool openWithXdgOpen (const juce::String& target)
         // a zombie and never waits for the browser.
         if (fork() == 0)
         {
-            execvp (program, arguments);
+            execv (programPath.getAddress(), arguments);
             _exit (127);
         }
 

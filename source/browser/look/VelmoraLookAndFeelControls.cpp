@@ -72,7 +72,7 @@ void VelmoraLookAndFeel::drawScrollbarButton (juce::Graphics& g, juce::ScrollBar
             break;
     }
 
-    g.setColour (scrollArrowColour.withAlpha (isButtonDown ? 1.0f : 0.5f));
+    g.setColour (scrollArrowColour.withAlpha ((juce::uint8) (isButtonDown ? 0xff : 0x7f)));
     g.fillPath (arrow);
 }
 
