@@ -248,6 +248,9 @@ TEST (MenuLook, MenuWindowShowsTheTextureAndHighlightsTheItemUnderThePointer)
     sub.addItem (10, "Snapshot");
     menu.addSubMenu ("More", sub);
 
+    // Menus stay open only while the plug-in's window is the active one, as after a click.
+    clickOn (editor, { 5, 5 });
+
     int chosen = -1;
     withVelmoraMenuItems (menu).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
                                                [&chosen] (int result)
