@@ -286,6 +286,13 @@ TEST (MenuLook, MenuWindowShowsTheTextureAndHighlightsTheItemUnderThePointer)
         expectSameColour (snapshot.getPixelAt (window->getWidth() - 10, y),
                           texturePixel (texture, window->getWidth() - 10, y, offset), "menu row " + juce::String (y));
 
+    // A window that cannot be transparent (no compositor, as here) is textured into its
+    // corners rather than left white.
+    if (window->isOpaque())
+    {
+        expectSameColour (snapshot.getPixelAt (0, 0), texturePixel (texture, 0, 0, offset), "opaque menu corner");
+    }
+
     // Only the item under the pointer is drawn highlighted.
     EXPECT_GT (countPixels (snapshot, window->getLocalArea (second, second->getLocalBounds()), isCyan), 20);
     EXPECT_EQ (countPixels (snapshot, firstBounds, isCyan), 0);

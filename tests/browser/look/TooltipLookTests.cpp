@@ -73,6 +73,13 @@ TEST (TooltipLook, WindowSizeAndPlacementForShortAndLongTips)
         const auto image = window.createComponentSnapshot (window.getLocalBounds());
         writeArtefact (image, "look_tooltip_" + c.name);
 
+        // Without a compositor (as here) the window cannot be transparent: its corners carry
+        // the panel colour instead of undefined pixels.
+        if (! juce::Desktop::canUseSemiTransparentWindows())
+        {
+            EXPECT_LE (rgbDistance (image.getPixelAt (0, 0), juce::Colour (0xff000c19)), 12) << image.getPixelAt (0, 0).toString();
+        }
+
         // ... a dark panel with light text, 15 pixels in from the left.
         const auto panel = image.getPixelAt (5, size.getHeight() / 2);
         EXPECT_LE (rgbDistance (panel, juce::Colour (0xff000c19)), 12) << panel.toString();
