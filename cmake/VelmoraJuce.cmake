@@ -16,10 +16,8 @@ target_link_libraries (velmora_juce
     PUBLIC
         juce::juce_recommended_config_flags)
 
-# Debian's JUCE decodes and encodes images with the system's libpng and libjpeg.
-find_package (PNG REQUIRED)
-find_package (JPEG REQUIRED)
-target_link_libraries (velmora_juce PUBLIC PNG::PNG JPEG::JPEG)
+# Debian's JUCE decodes images with the system's libpng and libjpeg.
+target_link_libraries (velmora_juce PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 
 target_compile_definitions (velmora_juce
     PUBLIC
