@@ -119,8 +119,24 @@ TEST_F (EditorWindowTest, ControlClick_ResetsToDefault_RightClick_OpensMidiLearn
     rig.processor.takeLog();
     EditorTest::MouseOnPeer mouse (*editor);
 
+    rig.audioThread->runBetweenBlocks ([&]
+                                       { rig.state().getMidiControl().assign (1, index, 0.0f, 1.0f); });
+    ASSERT_TRUE (dispatchUntil ([&]
+                                { return ! MidiLearnMenu::getAssignedSources (editor->getEditorState().getMidiControl(), index).empty(); }));
     mouse.click (centreOf (index), EditorTest::rightButton);
     EXPECT_EQ (editor->getControl (index)->getValue(), 0.9f);
+
+    // The menu is a window of its own on the desktop.
+    juce::Component* menuWindow = nullptr;
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (desktop.getComponent (i) != editor.get())
+            menuWindow = desktop.getComponent (i);
+
+    ASSERT_NE (menuWindow, nullptr);
+    EditorTest::writeScreenshot (*menuWindow, "editor-midi-learn-menu.png");
+
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the right button opens the MIDI-learn menu";
     settle();
     EXPECT_TRUE (rig.processor.takeLog().isEmpty());
