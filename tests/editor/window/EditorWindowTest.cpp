@@ -223,6 +223,9 @@ TEST_F (EditorWindowTest, ClosingOneEditor_LeavesTheOthersLookAndSettings)
     { return juce::LookAndFeel::getDefaultLookAndFeel(); };
 
     EXPECT_EQ (DefaultLookAndFeel::getNumOpen(), 3);
+    auto* tooltipWindow = VelmoraAudioProcessorEditor::TooltipSingleton::getWindow();
+    ASSERT_NE (tooltipWindow, nullptr);
+    EXPECT_EQ (tooltipWindow->getReferenceCount(), 3);
     EXPECT_EQ (&defaultLook(), &thirdLook) << "menus take the newest window's look";
     EXPECT_NE (dynamic_cast<EditorLookAndFeel*> (&firstLook), nullptr);
 
@@ -236,10 +239,13 @@ TEST_F (EditorWindowTest, ClosingOneEditor_LeavesTheOthersLookAndSettings)
 
     third.reset();
     EXPECT_EQ (&defaultLook(), &firstLook) << "the default passes to a window still open";
+    EXPECT_EQ (VelmoraAudioProcessorEditor::TooltipSingleton::getWindow(), tooltipWindow);
+    EXPECT_EQ (tooltipWindow->getReferenceCount(), 1);
     EXPECT_EQ (&editor->getLookAndFeel(), &firstLook);
 
     editor.reset();
     EXPECT_EQ (DefaultLookAndFeel::getNumOpen(), 0);
+    EXPECT_EQ (VelmoraAudioProcessorEditor::TooltipSingleton::getWindow(), nullptr);
     EXPECT_EQ (dynamic_cast<EditorLookAndFeel*> (&defaultLook()), nullptr) << "the framework's own look is back";
     juce::ignoreUnused (secondLook);
 }
