@@ -279,3 +279,45 @@ TEST (ImageArtwork, EqualiserFramesShowTheirTypesInOrder)
         }
     }
 }
+
+// Unidirectional rings light up from the lower-left end, bidirectional ones from the
+// top centre (nothing lit at the middle frame), the zone ring a short arc that moves.
+TEST (ImageArtwork, KnobRingsLightTheirSweep)
+{
+    const auto litPixels = [] (const juce::Image& strip, int frame)
+    {
+        const auto image = frameOf (strip, frame, 45);
+        int count = 0;
+
+        for (int y = 0; y < 50; ++y)
+        {
+            for (int x = 0; x < 50; ++x)
+            {
+                const auto distance = std::hypot (x + 0.5f - 25.0f, y + 0.5f - 25.0f);
+                const auto pixel = image.getPixelAt (x, y);
+
+                if (distance > 18.5f && distance < 22.5f && pixel.getSaturation() > 0.5f && pixel.getPerceivedBrightness() > 0.55f)
+                    ++count;
+            }
+        }
+
+        return count;
+    };
+
+    const auto unidir = load ("knobblueunidirelight01_png");
+    EXPECT_GT (litPixels (unidir, 0), 0);
+    EXPECT_GT (litPixels (unidir, 22), 4 * litPixels (unidir, 0));
+    EXPECT_GT (litPixels (unidir, 44), litPixels (unidir, 22) + litPixels (unidir, 0));
+
+    const auto bidir = load ("knobbluebidirelight01_png");
+    EXPECT_EQ (litPixels (bidir, 22), 0);
+    EXPECT_GT (litPixels (bidir, 0), 0);
+    EXPECT_NEAR (litPixels (bidir, 0), litPixels (bidir, 44), litPixels (bidir, 0) / 5);
+
+    const auto zone = load ("knobbluezonealight01_png");
+    for (const auto frame : { 0, 22, 44 })
+    {
+        EXPECT_GT (litPixels (zone, frame), 0) << frame;
+        EXPECT_LT (litPixels (zone, frame), litPixels (unidir, 22)) << frame;
+    }
+}
