@@ -1,4 +1,5 @@
 #include "dsp/mapping/ModGain.h"
+#include "dsp/graph/ScaleSamples.h"
 
 namespace SPKit
 {
@@ -30,10 +31,7 @@ void ModGain::process (float* buffer, int n)
     }
     else
     {
-        const float g = gain;
-
-        for (int i = 0; i < n; ++i)
-            buffer[i] = buffer[i] * g;
+        scaleSamples (buffer, 0, n, gain);
     }
 }
 

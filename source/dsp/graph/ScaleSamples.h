@@ -1,0 +1,29 @@
+#pragma once
+
+namespace SPKit
+{
+
+/** Multiplies buffer[begin..end) by factor, sample by sample as a plain loop would. The samples are
+    taken four at a time in independent products, which the compiler turns into one vector
+    multiply where the target has one (SSE, NEON); the results are the same bits either way. */
+inline void scaleSamples (float* buffer, int begin, int end, float factor) noexcept
+{
+    int i = begin;
+
+    for (; i + 4 <= end; i += 4)
+    {
+        const float s0 = buffer[i] * factor;
+        const float s1 = buffer[i + 1] * factor;
+        const float s2 = buffer[i + 2] * factor;
+        const float s3 = buffer[i + 3] * factor;
+        buffer[i] = s0;
+        buffer[i + 1] = s1;
+        buffer[i + 2] = s2;
+        buffer[i + 3] = s3;
+    }
+
+    for (; i < end; ++i)
+        buffer[i] = buffer[i] * factor;
+}
+
+}
