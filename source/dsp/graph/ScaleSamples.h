@@ -26,4 +26,26 @@ inline void scaleSamples (float* buffer, int begin, int end, float factor) noexc
         buffer[i] = buffer[i] * factor;
 }
 
+/** Replaces buffer[begin..end) by slope * x + offset, in that order, four samples at a time as
+    scaleSamples does. */
+inline void mapSamplesLinearly (float* buffer, int begin, int end, float slope, float offset) noexcept
+{
+    int i = begin;
+
+    for (; i + 4 <= end; i += 4)
+    {
+        const float s0 = slope * buffer[i] + offset;
+        const float s1 = slope * buffer[i + 1] + offset;
+        const float s2 = slope * buffer[i + 2] + offset;
+        const float s3 = slope * buffer[i + 3] + offset;
+        buffer[i] = s0;
+        buffer[i + 1] = s1;
+        buffer[i + 2] = s2;
+        buffer[i + 3] = s3;
+    }
+
+    for (; i < end; ++i)
+        buffer[i] = slope * buffer[i] + offset;
+}
+
 }
