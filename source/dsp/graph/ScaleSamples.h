@@ -48,4 +48,26 @@ inline void mapSamplesLinearly (float* buffer, int begin, int end, float slope, 
         buffer[i] = slope * buffer[i] + offset;
 }
 
+/** Multiplies buffer[begin..end) by factors[begin..end) sample by sample, four at a time as
+    scaleSamples does. The two ranges must not overlap. */
+inline void multiplySamples (float* buffer, const float* factors, int begin, int end) noexcept
+{
+    int i = begin;
+
+    for (; i + 4 <= end; i += 4)
+    {
+        const float s0 = buffer[i] * factors[i];
+        const float s1 = buffer[i + 1] * factors[i + 1];
+        const float s2 = buffer[i + 2] * factors[i + 2];
+        const float s3 = buffer[i + 3] * factors[i + 3];
+        buffer[i] = s0;
+        buffer[i + 1] = s1;
+        buffer[i + 2] = s2;
+        buffer[i + 3] = s3;
+    }
+
+    for (; i < end; ++i)
+        buffer[i] = buffer[i] * factors[i];
+}
+
 }

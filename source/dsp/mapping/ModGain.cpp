@@ -22,8 +22,7 @@ void ModGain::process (float* buffer, int n)
     {
         const float* controlValues = getControlValues();
 
-        for (int i = 0; i < n; ++i)
-            buffer[i] = buffer[i] * controlValues[i];
+        multiplySamples (buffer, controlValues, 0, n);
 
         // The gain follows the control stream; it keeps the last value applied.
         if (n > 0)
