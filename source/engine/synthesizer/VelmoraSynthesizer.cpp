@@ -1,0 +1,15 @@
+#include "engine/synthesizer/VelmoraSynthesizer.h"
+
+#include "engine/voice/VelmoraVoice.h"
+
+namespace Halvorn
+{
+VelmoraSynthesizer::~VelmoraSynthesizer() = default;
+
+VelmoraVoice* VelmoraSynthesizer::getCurrentVoice()
+{
+    const juce::ScopedLock sl (lock);
+    return dynamic_cast<VelmoraVoice*> (voices[0]);
+}
+
+}
