@@ -12,14 +12,15 @@ namespace ids = StateTreeIds;
 
 namespace
 {
-/** A tag read as an integer; a number that no int can hold (a damaged file may store
-    any double) reads as -1, which matches no source and no parameter. */
-int readTag (const juce::var& tag)
+/** A stored integer (a "tag" or the current program index) read as an int; a number that
+    no int can hold (a damaged file may store any double) reads as -1, which matches no
+    program, source or parameter. */
+int readStoredInteger (const juce::var& stored)
 {
-    if (! tag.isDouble())
-        return (int) tag;
+    if (! stored.isDouble())
+        return (int) stored;
 
-    const double number = tag;
+    const double number = stored;
 
     if (! (number >= (double) std::numeric_limits<int>::min() && number <= (double) std::numeric_limits<int>::max()))
         return -1;
@@ -34,7 +35,7 @@ juce::ValueTree findByTag (const juce::ValueTree& parent, int tag)
     {
         auto child = parent.getChild (i);
 
-        if (readTag (child[ids::tag]) == tag)
+        if (readStoredInteger (child[ids::tag]) == tag)
             return child;
     }
 
@@ -64,7 +65,7 @@ juce::ValueTree findParameterByTag (const juce::ValueTree& parameters, int tag)
 {
     auto atPosition = parameters.getChild (tag);
 
-    if (atPosition.isValid() && readTag (atPosition[ids::tag]) == tag)
+    if (atPosition.isValid() && readStoredInteger (atPosition[ids::tag]) == tag)
         return atPosition;
 
     return findByTag (parameters, tag);
@@ -150,7 +151,7 @@ juce::ValueTree PluginState::getState()
 int PluginState::getCurrentProgramIndex() const
 {
     const vf::ReadWriteMutex::ScopedReadLock read (treeLock);
-    return readTag (stateTree[ids::currentProgramIndex]);
+    return readStoredInteger (stateTree[ids::currentProgramIndex]);
 }
 
 juce::ValueTree PluginState::getProgramTree (int index) const
@@ -200,7 +201,7 @@ float PluginState::getProgramParameterValue (int program, int position) const
     return valueAt (stateTree.getChildWithName (ids::presets).getChild (program).getChildWithName (ids::parameters), position);
 }
 
-float PluginState::getInstanceParameterValue (int position) const
+float PluginState::getStoredInstanceParameterValue (int position) const
 {
     const vf::ReadWriteMutex::ScopedReadLock read (treeLock);
     return valueAt (stateTree.getChildWithName (ids::parameters), position);
@@ -330,7 +331,7 @@ void PluginState::setProgramTree (int index, juce::ValueTree program)
         else
             bankLayoutChanged();
 
-        if (index == readTag (stateTree[ids::currentProgramIndex]))
+        if (index == readStoredInteger (stateTree[ids::currentProgramIndex]))
         {
             setCurrentProgramNode (index);
             replacedCurrent = true;
@@ -514,13 +515,13 @@ void PluginState::updateMidiMappings()
 
     for (const auto& controller : controllersOf (currentProgramTree))
     {
-        const int source = readTag (controller[ids::tag]);
+        const int source = readStoredInteger (controller[ids::tag]);
 
         if (! MidiControl::isValidSource (source))
             continue;
 
         for (const auto& entry : controller)
-            midiControl.assign (source, readTag (entry[ids::tag]), toFloat (entry[ids::min]), toFloat (entry[ids::max]));
+            midiControl.assign (source, readStoredInteger (entry[ids::tag]), toFloat (entry[ids::min]), toFloat (entry[ids::max]));
     }
 }
 

@@ -140,7 +140,7 @@ public:
         under the read lock; 0 when the program or the child is absent. */
     float getProgramParameterValue (int program, int position) const;
     /** The value of the position-th "parameter" of the state's own "parameters"; 0 when absent. */
-    float getInstanceParameterValue (int position) const;
+    float getStoredInstanceParameterValue (int position) const;
 
     /** Metadata text key of a program tree; empty when absent. */
     static juce::String getProgramMetadata (juce::ValueTree program, juce::String key);

@@ -105,7 +105,7 @@ bool ProgramChangeManager::isSwitchingTo (int candidate) const
     return fading && program == candidate;
 }
 
-bool ProgramChangeManager::announce()
+bool ProgramChangeManager::announceAndCheckStillSwitching()
 {
     // The listeners on "Audio" run at once, together with every call waiting there. Those
     // calls may retarget the switch or end it with a direct selection: announce again
@@ -162,7 +162,7 @@ void ProgramChangeManager::process (juce::AudioBuffer<float>& buffer)
         {
             if (nextParameter == 0)
             {
-                if (! announce())
+                if (! announceAndCheckStillSwitching())
                     return;
 
                 gain = 0.0f;

@@ -19,10 +19,11 @@ constexpr float kMaximumFrequencyRatio = 0.4f;
     and below it the filter would turn unstable. */
 constexpr float kMinimumFrequency = 1.0f;
 
-/** Narrowest bandwidth in octaves of the low-pass and high-pass. At zero bandwidth (Q = 1) their
-    poles sit on the unit circle and a signal at the corner frequency grows without bound; this
-    keeps the resonance near +63 dB and only touches Q above 0.999. The other types stay bounded
-    at zero bandwidth (their numerator cancels the poles or is 0) and keep the plain law. */
+/** Narrowest bandwidth in octaves of every type that uses it. At zero bandwidth (Q = 1) the poles
+    sit on the unit circle: the low-pass and high-pass grow without bound at their corner, and the
+    band-pass, notch and peak ring for ever once their input stops. This keeps the resonance of the
+    low-pass and high-pass near +63 dB, lets the others die away, and only touches Q above 0.999.
+    The shelves do not use the bandwidth. */
 constexpr float kMinimumBandwidth = 0.001f;
 
 template <typename Real>
@@ -142,11 +143,6 @@ bool isBounded (const Coefficients<Real>& c, int type)
     for (Real coefficient : { c.b0, c.b1, c.b2, c.a1, c.a2 })
         if (! std::isfinite (coefficient))
             return false;
-
-    // Zero-bandwidth band-pass, notch and peak put their poles on the unit circle but cancel
-    // them with their zeros (or have none).
-    if (c.a2 == (Real) 1 && type >= BiQuad::bandPass && type <= BiQuad::peakEQ)
-        return true;
 
     // The stability triangle, evaluated exactly in double: a pole radius below 1 and no real pole
     // at or beyond z = 1 or z = -1.
@@ -293,9 +289,8 @@ void BiQuad::calculateCoeffs()
         f0 = kMinimumFrequency;
 
     float bandwidth = 1.0f - Q;
-    const bool resonantPass = type == lowPass || type == highPass;
 
-    if (resonantPass && ! (bandwidth >= kMinimumBandwidth))
+    if (! (bandwidth >= kMinimumBandwidth))
         bandwidth = kMinimumBandwidth;
 
     const bool wasPrecise = precise.active;

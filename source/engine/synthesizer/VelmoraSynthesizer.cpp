@@ -4,12 +4,13 @@
 
 namespace Halvorn
 {
+
 VelmoraSynthesizer::~VelmoraSynthesizer() = default;
 
 VelmoraVoice* VelmoraSynthesizer::getCurrentVoice()
 {
     const juce::ScopedLock sl (lock);
-    return dynamic_cast<VelmoraVoice*> (voices[0]);
+    return dynamic_cast<VelmoraVoice*> (getVoice (0));
 }
 
-}
+} // namespace Halvorn

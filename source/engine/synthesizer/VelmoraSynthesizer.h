@@ -6,14 +6,16 @@ namespace Halvorn
 {
 class VelmoraVoice;
 
-/** The instrument's synthesizer: one voice, one sound. */
+/** The instrument's synthesiser: one VelmoraVoice and one VelmoraSound, added by the processor. */
 class VelmoraSynthesizer : public Synthesizer
 {
 public:
+    VelmoraSynthesizer() = default;
     ~VelmoraSynthesizer() override;
 
-    /** The first voice when it is a VelmoraVoice, else null. */
+    /** The first voice if it is a VelmoraVoice, else null; read under the synthesiser's lock.
+        The processor uses it to register the voice, pass the tempo and prepare or flush it. */
     VelmoraVoice* getCurrentVoice();
 };
 
-}
+} // namespace Halvorn
