@@ -16,6 +16,9 @@ target_link_libraries (velmora_juce
     PUBLIC
         juce::juce_recommended_config_flags)
 
+# Debian's JUCE decodes images with the system's libpng and libjpeg.
+target_link_libraries (velmora_juce PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+
 target_compile_definitions (velmora_juce
     PUBLIC
         JUCE_WEB_BROWSER=0
