@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #if JUCE_INTEL
- #include <xmmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 namespace Halvorn

@@ -23,8 +23,7 @@ bool isRawLegacy (const void* data, int size, size_t expectedSize)
         return false;
 
     const auto* bytes = static_cast<const unsigned char*> (data);
-    return readLittleEndian32 (bytes + kRawFormatWordOffset) == kRawFormatWord
-           && readLittleEndian32 (bytes + kRawParameterCountOffset) == kRawParameterCount;
+    return readLittleEndian32 (bytes + kRawFormatWordOffset) == kRawFormatWord && readLittleEndian32 (bytes + kRawParameterCountOffset) == kRawParameterCount;
 }
 
 void writeTree (const juce::ValueTree& tree, juce::MemoryBlock& destData)

@@ -14,13 +14,20 @@ namespace
 std::atomic<bool> hasNotified{ false };
 std::atomic<int> warningsPosted{ 0 };
 
-void showWarning()
+void showWarningWindow()
 {
     // A headless host (or the plug-in's own build helpers) has no screen to show it on.
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return;
 
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, kWarningTitle, kWarningMessage);
+}
+
+std::atomic<WarningPresenter> presenter{ &showWarningWindow };
+
+void showWarning()
+{
+    presenter.load()();
 }
 
 void warnOnce()
@@ -63,6 +70,11 @@ juce::String open()
 int getNumWarningsPosted()
 {
     return warningsPosted.load();
+}
+
+void setWarningPresenter (WarningPresenter newPresenter)
+{
+    presenter.store (newPresenter != nullptr ? newPresenter : &showWarningWindow);
 }
 }
 

@@ -30,6 +30,13 @@ juce::String open();
 
 /** Number of warnings posted in this process so far (0 or 1). */
 int getNumWarningsPosted();
+
+/** Shows the warning; called on the message thread. */
+using WarningPresenter = void (*)();
+
+/** Replaces what shows the warning (the default opens an asynchronous alert window);
+    nullptr restores the default. For tests that must not open windows. */
+void setWarningPresenter (WarningPresenter presenter);
 }
 
 }

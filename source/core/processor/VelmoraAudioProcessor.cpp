@@ -164,8 +164,7 @@ const juce::String VelmoraAudioProcessor::getName() const
 
 bool VelmoraAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    return layouts.inputBuses.isEmpty() && layouts.outputBuses.size() == 1
-           && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+    return layouts.inputBuses.isEmpty() && layouts.outputBuses.size() == 1 && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
 
 const juce::String VelmoraAudioProcessor::getInputChannelName (int channelIndex) const

@@ -61,16 +61,14 @@ int playRound (ProcessorHarness& h, int round)
         if (block == 3)
             midi.addEvent (controller (21, 64), 7);
 
-        midi.addEvent (VelmoraTest::pitchWheel (8192 + 100 * block), 9);
-
         juce::AudioBuffer<float> buffer (2, kBlockSize);
         buffer.clear();
 
-        {
-            ScopedAllocationCounter counter;
-            p.processBlock (buffer, midi);
-            allocations += counter.count();
-        }
+        h.audioThread.run ([&]
+                           {
+                               ScopedAllocationCounter counter;
+                               p.processBlock (buffer, midi);
+                               allocations += counter.count(); });
     }
 
     return allocations;

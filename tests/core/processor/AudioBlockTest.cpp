@@ -8,7 +8,7 @@
 #include <optional>
 
 #if JUCE_INTEL
- #include <xmmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 using namespace Halvorn;
@@ -174,17 +174,23 @@ TEST (VelmoraAudioProcessor, RunsTheBlockInFlushToZeroAndRestoresTheCallersModeW
     harness.processor->setPlayHead (&playHead);
     harness.prepare();
 
-    const unsigned int saved = _mm_getcsr();
-
     // The caller's mode: rounding towards zero, denormals kept, an invalid-operation and an
     // inexact flag raised.
     const unsigned int callersWord = 0x7F80u | 0x01u | 0x20u;
-    _mm_setcsr (callersWord);
-    harness.render (64);
-    const unsigned int after = _mm_getcsr();
-    _mm_setcsr (saved);
+    unsigned int after = 0;
 
-    EXPECT_EQ (playHead.controlWordSeen, FloatingPointModeGuard::kBlockControlWord);
+    harness.audioThread.run ([&]
+                             {
+                                 const unsigned int saved = _mm_getcsr();
+                                 _mm_setcsr (callersWord);
+                                 juce::AudioBuffer<float> buffer (2, 64);
+                                 juce::MidiBuffer midi;
+                                 harness.processor->processBlock (buffer, midi);
+                                 after = _mm_getcsr();
+                                 _mm_setcsr (saved); });
+
+    // Inside the block only the flags its own arithmetic raises may differ.
+    EXPECT_EQ (playHead.controlWordSeen & ~FloatingPointModeGuard::kExceptionFlags, FloatingPointModeGuard::kBlockControlWord);
     EXPECT_EQ (after, callersWord & ~FloatingPointModeGuard::kExceptionFlags);
     harness.processor->setPlayHead (nullptr);
 }
@@ -215,6 +221,7 @@ TEST (VelmoraAudioProcessor, RunsWaitingRequestsWhenDestroyedBeforeAnyBlock)
     EXPECT_NE (state.getProgramMetadata (0, "name"), "Renamed before audio");
 
     // Requests wait for the first block; destruction runs them before anything goes.
-    harness.processor->audioQueue.call ([&state] { EXPECT_EQ (state.getProgramMetadata (0, "name"), "Renamed before audio"); });
+    harness.processor->audioQueue.call ([&state]
+                                        { EXPECT_EQ (state.getProgramMetadata (0, "name"), "Renamed before audio"); });
     harness.processor.reset();
 }

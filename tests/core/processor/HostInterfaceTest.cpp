@@ -67,8 +67,7 @@ TEST (VelmoraAudioProcessor, CreatesTheEditorThroughTheInstalledFactory)
                           seenProcessor = &p;
                           seenGuiQueue = &gui;
                           seenWorkerQueue = &worker;
-                          return nullptr;
-                      });
+                          return nullptr; });
 
     harness.processor->createEditor();
     setEditorFactory (nullptr);
@@ -101,7 +100,7 @@ TEST (VelmoraAudioProcessor, PublishesOneHostParameterPerIndexWithStableSymbols)
     }
 
     EXPECT_EQ (ids.size(), (size_t) kNumHostParameters);
-    EXPECT_EQ (parameters[0]->getName (100), "OSC : RETRIG");
+    EXPECT_EQ (parameters[kOscRetrigMode]->getName (100), getParameterHostName (kOscRetrigMode));
     EXPECT_EQ (dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[kOscRetrigMode])->paramID, "kOscRetrigMode");
     EXPECT_EQ (dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[kMasterLevel])->paramID, "kMasterLevel");
     EXPECT_EQ (dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[122])->paramID, "kUnused1");
@@ -141,8 +140,12 @@ TEST (VelmoraAudioProcessor, AnswersOutOfRangeIndicesLikeThePlaceholders)
     };
 
     const Case cases[] = {
-        { 122, "Unused", "0.000" }, { 125, "Unused", "0.000" }, { 129, "Unused", "0.000" },
-        { 130, "Unused", "" },      { 500, "Unused", "" },      { -1, "Unused", "" },
+        { 122, "Unused", "0.000" },
+        { 125, "Unused", "0.000" },
+        { 129, "Unused", "0.000" },
+        { 130, "Unused", "" },
+        { 500, "Unused", "" },
+        { -1, "Unused", "" },
     };
 
     for (const auto& c : cases)

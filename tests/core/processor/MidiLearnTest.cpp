@@ -91,7 +91,7 @@ TEST (MidiLearn, WhenTimeRunsOutTheBusiestSourceWinsAndTiesGoToTheLowerNumber)
 
     const Case cases[] = {
         { "one more pitch-wheel event", threeEach, repeated (pitchWheel (100), 1), MidiControl::kPitchWheelSource },
-        { "a tie", {}, tie, 10 },
+        { "a tie", tie, repeated (controller (50, 64), 1), 10 },
     };
 
     for (const auto& c : cases)
@@ -117,9 +117,14 @@ TEST (MidiLearn, TooFewEventsEndTheLearnWithoutAnAssignment)
     h.processor->learnMidiControl (kDrive, 0.0f, 1.0f);
     h.render (512, repeated (controller (1, 64), 5));
 
+    // 11 ms went by in the first block; twenty blocks of 250 ms run the time out.
     for (int block = 0; block < 20; ++block)
         h.render (kOneSecond / 4);
 
+    EXPECT_LE (h.processor->getMidiProcessor().getLearnTimeout(), 0);
+    EXPECT_EQ (h.learning(), kDrive);
+
+    h.render (512, repeated (controller (1, 64), 1));
     EXPECT_EQ (h.learning(), -1);
     EXPECT_EQ (h.assignmentsOf (1).count, 0);
 }

@@ -4,8 +4,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -115,11 +119,76 @@ struct HostListener : public juce::AudioProcessorListener
     }
 };
 
+/** Stands in for the host's audio thread: runs jobs one at a time and waits for each, so the
+    processor's "Audio" queue belongs to this thread and not to the test (message) thread. */
+class TestAudioThread
+{
+public:
+    TestAudioThread()
+        : thread ([this]
+                  { loop(); })
+    {
+    }
+
+    ~TestAudioThread()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            quit = true;
+        }
+
+        wake.notify_all();
+        thread.join();
+    }
+
+    /** Runs job on the audio thread and returns when it has finished. */
+    void run (std::function<void()> job)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        pending = std::move (job);
+        wake.notify_all();
+        done.wait (lock, [this]
+                   { return ! pending; });
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+
+        for (;;)
+        {
+            wake.wait (lock, [this]
+                       { return quit || pending; });
+
+            if (quit)
+                return;
+
+            pending();
+            pending = nullptr;
+            done.notify_all();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake, done;
+    std::function<void()> pending;
+    bool quit = false;
+    std::thread thread;
+};
+
 /** A processor in a temporary home, with helpers that play the host's part. */
 struct ProcessorHarness
 {
     ScopedTemporaryHome home;
     std::unique_ptr<Halvorn::VelmoraAudioProcessor> processor = std::make_unique<Halvorn::VelmoraAudioProcessor>();
+    TestAudioThread audioThread;
+
+    ~ProcessorHarness()
+    {
+        // Destroyed on the message thread, as hosts do.
+        processor.reset();
+    }
 
     /** Tells the processor the rate and block size as a wrapper does, then prepares it. */
     void prepare (double rate = 44100.0, int blockSize = 512)
@@ -133,7 +202,8 @@ struct ProcessorHarness
     {
         juce::AudioBuffer<float> buffer (2, numSamples);
         buffer.clear();
-        processor->processBlock (buffer, midi);
+        audioThread.run ([&]
+                         { processor->processBlock (buffer, midi); });
         return buffer;
     }
 
@@ -143,12 +213,19 @@ struct ProcessorHarness
         std::vector<float> left;
         left.reserve ((size_t) numSamples);
 
-        for (int done = 0; done < numSamples; done += blockSize)
-        {
-            const int n = std::min (blockSize, numSamples - done);
-            auto buffer = render (n, done == 0 ? firstBlockMidi : juce::MidiBuffer());
-            left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
-        }
+        audioThread.run ([&]
+                         {
+                             juce::AudioBuffer<float> buffer (2, blockSize);
+
+                             for (int done = 0; done < numSamples; done += blockSize)
+                             {
+                                 const int n = std::min (blockSize, numSamples - done);
+                                 juce::MidiBuffer midi (done == 0 ? firstBlockMidi : juce::MidiBuffer());
+                                 buffer.setSize (2, n, false, false, true);
+                                 buffer.clear();
+                                 processor->processBlock (buffer, midi);
+                                 left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
+                             } });
 
         return left;
     }

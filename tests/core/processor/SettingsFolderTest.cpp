@@ -13,16 +13,14 @@ namespace ids = Halvorn::StateTreeIds;
 
 namespace
 {
-int countWarningWindows()
+// What the test's presenter saw: how often it ran, and whether on the message thread.
+std::atomic<int> warningsShown{ 0 };
+std::atomic<bool> shownOnMessageThread{ false };
+
+void recordWarning()
 {
-    int count = 0;
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
-            count += window->getName() == SettingsFolder::kWarningTitle ? 1 : 0;
-
-    return count;
+    ++warningsShown;
+    shownOnMessageThread = juce::MessageManager::existsAndIsCurrentThread();
 }
 
 juce::ValueTree smallBank (int numPrograms)
@@ -57,9 +55,15 @@ TEST (SettingsFolder, ADefaultBankReplacesTheFactoryBankUnlessItIsEmptyOrBroken)
     };
 
     const Case cases[] = {
-        { "a bank of three", [] (const juce::File& f) { PluginState::write (smallBank (3), f); }, 3 },
-        { "an empty bank", [] (const juce::File& f) { PluginState::write (juce::ValueTree (ids::presets), f); }, 254 },
-        { "garbage", [] (const juce::File& f) { f.replaceWithText ("not a bank"); }, 254 },
+        { "a bank of three", [] (const juce::File& f)
+          { PluginState::write (smallBank (3), f); },
+          3 },
+        { "an empty bank", [] (const juce::File& f)
+          { PluginState::write (juce::ValueTree (ids::presets), f); },
+          254 },
+        { "garbage", [] (const juce::File& f)
+          { f.replaceWithText ("not a bank"); },
+          254 },
     };
 
     for (const auto& c : cases)
@@ -83,12 +87,14 @@ TEST (SettingsFolder, AFileInTheWaySurvivesAndOneWarningIsShownWithoutBlocking)
     inTheWay.getParentDirectory().createDirectory();
     ASSERT_TRUE (inTheWay.replaceWithText ("the user's own data"));
 
+    SettingsFolder::setWarningPresenter (&recordWarning);
+
     {
         // The constructor returns without anyone answering a box.
         VelmoraAudioProcessor first;
         EXPECT_TRUE (first.userDataFolder.isEmpty());
         EXPECT_EQ (first.state.getNumPrograms(), 254);
-        EXPECT_EQ (countWarningWindows(), 0);
+        EXPECT_EQ (warningsShown.load(), 0);
 
         VelmoraAudioProcessor second;
         EXPECT_TRUE (second.userDataFolder.isEmpty());
@@ -98,11 +104,9 @@ TEST (SettingsFolder, AFileInTheWaySurvivesAndOneWarningIsShownWithoutBlocking)
     EXPECT_EQ (inTheWay.loadFileAsString(), "the user's own data");
     EXPECT_EQ (SettingsFolder::getNumWarningsPosted(), 1);
 
-    // The warning appears once the message thread gets to it, once for the whole process.
-    VelmoraTest::ProcessorHarness::runMessageLoop (200);
-    EXPECT_EQ (countWarningWindows(), 1);
-
-    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    // The warning is shown once the message thread gets to it, once for the whole process.
     VelmoraTest::ProcessorHarness::runMessageLoop (100);
-    EXPECT_EQ (countWarningWindows(), 0);
+    EXPECT_EQ (warningsShown.load(), 1);
+    EXPECT_TRUE (shownOnMessageThread.load());
+    SettingsFolder::setWarningPresenter (nullptr);
 }

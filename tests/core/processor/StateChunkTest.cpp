@@ -53,7 +53,8 @@ Bytes rawRecord (uint32_t parameterCount = 181)
 Bytes taggedChunk (int version, bool breakChecksum = false)
 {
     Bytes payload;
-    auto record = [&payload] (const char* tag) {
+    auto record = [&payload] (const char* tag)
+    {
         payload.insert (payload.end(), tag, tag + 4);
         appendWord (payload, 0);
         appendWord (payload, 0);
@@ -120,10 +121,11 @@ TEST (StateChunks, RoundTripWithIdenticalBytes)
 {
     ProcessorHarness first;
     first.prepare();
-    first.processor->setParameter (kLpfResonance, 0.3125f);
-    first.processor->setParameter (kMasterLevel, 0.625f);
     first.processor->state.setCurrentProgramIndex (7);
     first.renderSamples (4096, 512);
+    first.processor->setParameter (kLpfResonance, 0.3125f);
+    first.processor->setParameter (kMasterLevel, 0.625f);
+    first.renderSamples (1024, 512);
     const auto saved = stateOf (*first.processor);
 
     ProcessorHarness second;

@@ -66,8 +66,7 @@ TEST (ProcessorStress, RenderingAutomatingAndRestoringStateAtOnceStaysConsistent
 
                                ++block;
                                ++blocksRendered;
-                           }
-                       });
+                           } });
 
     std::thread automation ([&]
                             {
@@ -97,8 +96,7 @@ TEST (ProcessorStress, RenderingAutomatingAndRestoringStateAtOnceStaysConsistent
                                     p.state.getProgramChangeManager().setTargetProgram (random.nextInt (20));
                                     ++round;
                                     std::this_thread::sleep_for (std::chrono::milliseconds (1));
-                                }
-                            });
+                                } });
 
     // The test thread is the message thread: it drains "GuiCallQueue" meanwhile.
     const auto end = juce::Time::getMillisecondCounter() + 1500;
