@@ -123,3 +123,44 @@ TEST (AutomationGestures, IgnoresUnpairedEndsAndIndicesOutsideTheParameters)
     EXPECT_EQ (h.host.count (Kind::end, kLpfResonance), 1);
     EXPECT_EQ (h.gestures().getAutoEndSamples (kLpfResonance), 0);
 }
+
+namespace
+{
+/** Makes the processors built in its lifetime believe they run inside the given wrapper. */
+struct ScopedWrapperType
+{
+    explicit ScopedWrapperType (juce::AudioProcessor::WrapperType type)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+    }
+
+    ~ScopedWrapperType()
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    }
+};
+}
+
+TEST (AutomationGestures, UnderVst3MappedMovesReachTheHostOnTheMessageThreadInOrder)
+{
+    ScopedWrapperType vst3 (juce::AudioProcessor::wrapperType_VST3);
+    GestureHarness h;
+    ASSERT_EQ (h.processor->wrapperType, juce::AudioProcessor::wrapperType_VST3);
+
+    h.render (512, fiveMoves());
+    EXPECT_TRUE (h.host.events.empty()); // nothing from the audio thread itself
+
+    ProcessorHarness::runMessageLoop (100);
+    ASSERT_EQ (h.host.events.size(), 6u);
+    EXPECT_EQ (h.host.events.front().kind, Kind::begin);
+
+    for (size_t i = 1; i < h.host.events.size(); ++i)
+        EXPECT_EQ (h.host.events[i].kind, Kind::value);
+
+    for (int block = 0; block < 44; ++block)
+        h.render (512);
+
+    ProcessorHarness::runMessageLoop (100);
+    EXPECT_EQ (h.host.events.back().kind, Kind::end);
+    EXPECT_EQ (h.host.count (Kind::end), 1);
+}

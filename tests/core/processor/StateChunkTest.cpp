@@ -314,3 +314,30 @@ TEST (StateChunks, RequestsRefuseEmptyBanksAndNeverRemoveTheLastProgram)
     harness.render (512);
     EXPECT_EQ (p.state.getNumPrograms(), 1);
 }
+
+TEST (StateChunks, UnderAudioUnitTheProgramChunkCarriesTheWholeState)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_AudioUnit);
+    ProcessorHarness source;
+    ProcessorHarness target;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (target.processor->wrapperType, juce::AudioProcessor::wrapperType_AudioUnit);
+
+    source.prepare();
+    source.processor->state.setCurrentProgramIndex (11);
+    source.renderSamples (4096, 512);
+    const auto chunk = programOf (*source.processor);
+    EXPECT_EQ (chunk, stateOf (*source.processor));
+
+    target.prepare();
+    target.processor->setCurrentProgramStateInformation (chunk.getData(), (int) chunk.getSize());
+    target.renderSamples (4096, 512);
+    EXPECT_EQ (target.processor->state.getCurrentProgramIndex(), 11);
+
+    // A raw legacy program is still taken as one program, not as a state.
+    const auto raw = rawRecord();
+    target.processor->setCurrentProgramStateInformation (raw.data(), (int) raw.size());
+    target.render (512);
+    EXPECT_EQ (target.processor->state.getNumPrograms(), 254);
+    EXPECT_EQ (target.processor->state.getProgramMetadata (11, "category"), "Imported");
+}
