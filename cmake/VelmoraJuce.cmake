@@ -1,5 +1,11 @@
 # JUCE's modules, compiled once into one static library. Every target links
-# this library and so sees identical JUCE settings.
+# this library and so sees identical JUCE settings. The plug-in format wrappers
+# are the exception: each plug-in target compiles its own wrapper (see plugin/),
+# against the same settings.
+
+# The 2.4 plug-in ABI comes from Debian's free header set (fst-dev); a small
+# include layout of ours gives its headers the folder names JUCE includes.
+juce_set_vst2_sdk_path ("${CMAKE_CURRENT_LIST_DIR}/abi24")
 
 add_library (velmora_juce STATIC)
 
@@ -9,15 +15,21 @@ target_link_libraries (velmora_juce
         juce::juce_events
         juce::juce_data_structures
         juce::juce_audio_basics
+        juce::juce_audio_devices
+        juce::juce_audio_formats
         juce::juce_audio_processors
+        juce::juce_audio_utils
         juce::juce_graphics
         juce::juce_gui_basics
         juce::juce_gui_extra
+        juce_vst2_sdk
     PUBLIC
         juce::juce_recommended_config_flags)
 
-# Debian's JUCE decodes images with the system's libpng and libjpeg.
-target_link_libraries (velmora_juce PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+# Debian's JUCE uses the system's zlib, libpng and libjpeg instead of embedded
+# copies; they are linked after this library so static links resolve.
+find_package (ZLIB REQUIRED)
+target_link_libraries (velmora_juce PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS ZLIB::ZLIB)
 
 target_compile_definitions (velmora_juce
     PUBLIC
@@ -25,11 +37,18 @@ target_compile_definitions (velmora_juce
         JUCE_USE_CURL=0
         JUCE_USE_FLAC=0
         JUCE_USE_OGGVORBIS=0
+        JUCE_JACK=1
         JUCE_MODAL_LOOPS_PERMITTED=1
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
-        JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+        JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+        # Hosting, for the tests and the developer tools that load the built plug-ins.
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_PLUGINHOST_LV2=1
+        JUCE_PLUGINHOST_VST=1
+        # The VST3 build keeps its own identity; it never stands in for the 2.4-ABI build.
+        JUCE_VST3_CAN_REPLACE_VST2=0)
 
 # Consumers get the modules' include paths and definitions, but not their
 # sources: those are compiled here only.

@@ -92,8 +92,9 @@ void renderPhrase (benchmark::State& state, int presetRow, bool sectionsOn, int 
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    state.counters["ns_per_sample"] = benchmark::Counter ((double) state.iterations() * kPhraseSamples * 1.0e-9,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per stereo output sample, shown with its prefix (e.g. "480ns").
+    state.counters["per_sample"] = benchmark::Counter ((double) state.iterations() * kPhraseSamples,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     _mm_setcsr (savedMode);
 }
 } // namespace

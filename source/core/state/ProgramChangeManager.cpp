@@ -135,6 +135,10 @@ void ProgramChangeManager::loadNextParameter()
 
 void ProgramChangeManager::process (juce::AudioBuffer<float>& buffer)
 {
+    // Mirrored edits kept while another thread held the tree reach it here at the latest,
+    // before any value is loaded from it.
+    owner.applyPendingEdits();
+
     const vf::ReadWriteMutex::ScopedWriteLock write (lock);
 
     if (! fading)

@@ -31,6 +31,10 @@ void Limiter::process (float* buffer, int n)
 {
     Base::process (buffer, n);
 
+    // The follower's state in locals, so that it stays in registers while buffer is written.
+    const float rise = attackCoefficient, fall = releaseCoefficient, ceiling = limit;
+    float envelope = level;
+
     for (int i = 0; i < n; ++i)
     {
         const float x = buffer[i];
@@ -40,15 +44,17 @@ void Limiter::process (float* buffer, int n)
         // would leave the level not a number for good and the limiter would stop limiting.
         if (a <= kLargestLevel)
         {
-            if (a > level)
-                level = a + (level - a) * attackCoefficient;
+            if (a > envelope)
+                envelope = a + (envelope - a) * rise;
             else
-                level = a + (level - a) * releaseCoefficient;
+                envelope = a + (envelope - a) * fall;
         }
 
-        if (level > limit)
-            buffer[i] = x * (limit / level);
+        if (envelope > ceiling)
+            buffer[i] = x * (ceiling / envelope);
     }
+
+    level = envelope;
 }
 
 void Limiter::setSamplingRate (float hz)

@@ -3,6 +3,7 @@
 // coefficients would be unstable fall back to the same law in double precision.
 
 #include "dsp/filters/BiQuad.h"
+#include "dsp/graph/SameValue.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -166,13 +167,14 @@ void BiQuad::process (float* buffer, int n)
         return;
     }
 
-    // A control sample recomputes the coefficients before it is filtered.
+    // A control sample recomputes the coefficients before it is filtered; one that repeats the
+    // gain leaves them as they are, so the recursion runs on without a break.
     const float* gains = getControlValues();
     int start = 0;
 
     for (int i = 0; i < n; ++i)
     {
-        if (isControlSample())
+        if (isControlSample() && ! isSameValue (gains[i], gain))
         {
             filter (buffer, start, i);
             setGain (gains[i]);
@@ -187,16 +189,25 @@ void BiQuad::filter (float* buffer, int begin, int end) noexcept
 {
     if (! precise.active)
     {
+        // Coefficients and memory in locals, so that they stay in registers while buffer is written.
+        const float c0 = b0, c1 = b1, c2 = b2, d1 = a1, d2 = a2;
+        float in1 = x1, in2 = x2, out1 = y1, out2 = y2;
+
         for (int i = begin; i < end; ++i)
         {
             const float x = buffer[i];
-            const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
+            const float y = c0 * x + c1 * in1 + c2 * in2 - d1 * out1 - d2 * out2;
+            in2 = in1;
+            in1 = x;
+            out2 = out1;
+            out1 = y;
             buffer[i] = y;
         }
+
+        x1 = in1;
+        x2 = in2;
+        y1 = out1;
+        y2 = out2;
     }
     else
     {
@@ -253,6 +264,10 @@ void BiQuad::setGainInput (Processor* p)
 
 void BiQuad::setGain (float db)
 {
+    // A gain input at rest repeats its value every update; the coefficients already follow it.
+    if (isSameValue (db, gain))
+        return;
+
     gain = db;
     calculateCoeffs();
 }

@@ -2,6 +2,7 @@
 
 #include "editor/look/EditorFonts.h"
 #include "editor/window/ParameterListRow.h"
+#include "editor/window/ParameterListView.h"
 
 namespace Halvorn
 {
@@ -13,26 +14,25 @@ const juce::Rectangle<int> programLabelBounds{ 595, 10, 190, 20 };
 constexpr juce::uint32 labelTextColour = 0xffb6c7e0;
 constexpr float labelTextHeight = 14.0f;
 
-// Every parameter as one row of a four-column list below the header.
-constexpr int listColumns = 4;
+// The list of every parameter fills the window below the header, inside this margin.
 constexpr int listMargin = 8;
-constexpr int rowHeight = 16;
 }
 
 void VelmoraAudioProcessorEditor::createGui()
 {
-    const int rowsPerColumn = (kNumParameters + listColumns - 1) / listColumns;
-    const int columnWidth = (getWidth() - 2 * listMargin) / listColumns;
+    parameterList = std::make_unique<ParameterListView>();
+    parameterList->setBounds (getLocalBounds().withTrimmedTop (headerHeight).reduced (listMargin, 0));
+    addAndMakeVisible (*parameterList);
 
     for (int i = 0; i < kNumParameters; ++i)
     {
         auto row = std::make_unique<ParameterListRow> (processor->getParameterName (i));
-        row->setBounds (listMargin + (i / rowsPerColumn) * columnWidth, headerHeight + (i % rowsPerColumn) * rowHeight, columnWidth, rowHeight);
         row->setTag (i);
         row->addListener (this);
         row->setParamConvert (processor->getParamConvert (i));
         row->setStringConvert (getStringConvert (i));
-        addAndMakeVisible (*row);
+        row->setVisible (true);
+        parameterList->addRow (*row);
         controls[(size_t) i] = std::move (row);
     }
 

@@ -3,6 +3,7 @@
 #include "core/display/VelmoraStringConvert.h"
 #include "core/parameters/ParameterTable.h"
 #include "editor/menus/MidiLearnMenu.h"
+#include "editor/window/ParameterListView.h"
 
 namespace Halvorn
 {
@@ -135,8 +136,9 @@ void VelmoraAudioProcessorEditor::popupClicked (juce::Component* component)
     if (tag < 0 || tag > MidiLearnMenu::lastParameterWithMenu)
         return;
 
+    // Drawn with the default look, which is this editor's shared look; the menu holds no
+    // reference of its own that could outlive the last editor.
     auto menu = MidiLearnMenu::build (editorState.getMidiControl(), tag);
-    menu.setLookAndFeel (&getLookAndFeel());
 
     // Shown without a modal loop; the choice acts only if window and control still exist,
     // with the control's value at the moment of the choice.

@@ -21,6 +21,7 @@
 namespace Halvorn
 {
 class VelmoraAudioProcessor;
+class ParameterListView;
 
 /** The plug-in window, 865 by 555 pixels, built by the processor on the message thread
     whenever the host opens it and deleted by the host when it closes.
@@ -174,6 +175,8 @@ private:
     // The alert, about and file chooser dialogs and the browser's delegate join here.
     std::array<std::unique_ptr<CustomControl>, kNumParameters> controls;
     std::array<std::unique_ptr<ParamDisplay>, kNumParameters> displays;
+    // Until the panel takes over, the controls are rows of this list.
+    std::unique_ptr<ParameterListView> parameterList;
     // The background and the previous-program button join here.
     BrowserLabel programLabel;
     // The next-program, configuration-menu and logo buttons join here.

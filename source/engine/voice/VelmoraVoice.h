@@ -66,7 +66,8 @@ public:
     /** Silences the filters and delays and settles the pitch bend at 0. */
     void flush();
 
-    /** Maps one normalised parameter value onto the units. */
+    /** Maps one normalised parameter value onto the units; a value outside [0, 1] is taken as
+        the nearest end of the range, and NaN as 0. */
     void parameterChanged (int index, float value) override;
 
     /** Restarts the modulators (or ends every envelope during a release) and clears the
@@ -95,8 +96,8 @@ public:
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
 
 protected:
-    /** Every unit of the graph, as a plain member; links between them are pointers. The
-        declaration order is the order of construction. Tests read them through a subclass. */
+    // Every unit of the graph, as a plain member; links between them are pointers. The
+    // declaration order is the order of construction. Tests read them through a subclass.
 
     // Pitch and modulation.
     SPKit::Unit noteFrequency;

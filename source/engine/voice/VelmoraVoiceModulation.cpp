@@ -49,8 +49,8 @@ enum ModulatorSlope
     fadeOutSlope
 };
 
-/** The indices of one modulator, relative to the first of its free set (rate, delay, fade, hold)
-    and of its synced set (the same four). */
+/** The switch of one modulator and the first index (the rate) of its free and of its synced
+    set; delay, fade and hold follow the rate in each set. */
 struct ModulatorIndices
 {
     int syncSwitch, freeRate, syncedRate;
@@ -82,7 +82,8 @@ constexpr int tempoSyncedIndices[] = {
     kDelaySyncLengthL, kDelaySyncLengthR
 };
 
-/** Beats per cycle of the band-pass delay's cutoff sweep: one cycle every six beats. */
+/** Seconds per cycle of the band-pass delay's cutoff sweep times the tempo: 360 / bpm seconds
+    is one cycle every six beats. */
 constexpr float kTempoSweepSecondsTimesBpm = 360.0f;
 } // namespace
 

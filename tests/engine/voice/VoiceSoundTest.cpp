@@ -132,12 +132,21 @@ TEST (VelmoraVoice, Prepare_RunsEveryUnitAtItsShareOfTheOutputRate)
         { "tempo sweep", v.tempoLfo, 0.125f },
     };
 
+    // Settings computed from the rate follow it: a 1000 ms delay and the 0.5 ms spread depth.
+    v.parameterChanged (Halvorn::kDelaySyncMode, 0.0f);
+    v.parameterChanged (Halvorn::kDelayLengthL, 0.25f);
+    v.parameterChanged (Halvorn::kSpread, 1.0f);
+
     for (double rate : { 44100.0, 48000.0, 96000.0, 44100.0 })
     {
         v.prepare (rate);
 
         for (const auto& c : cases)
             EXPECT_EQ (c.unit.getSamplingRate(), (float) rate * c.share) << c.name << " at " << rate << " Hz";
+
+        EXPECT_EQ (v.hpfDelay.getChannel (0)->getDelayLength(), (int) rate) << rate;
+        EXPECT_EQ (v.bpfDelay.getChannel (0)->getDelayLength(), (int) rate) << rate;
+        EXPECT_FLOAT_EQ (v.spreadDelayDepthL.getGain(), (float) rate * 0.0005f) << rate;
     }
 }
 
