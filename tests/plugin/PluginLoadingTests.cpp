@@ -334,7 +334,9 @@ TEST_P (PluginLoadingTest, ShowsNameBusesAndParameters)
 
         // LV2 has no display texts for continuous values; hosts print the number.
         if (names.back() == "Unused" && GetParam().format != Format::lv2)
+        {
             EXPECT_EQ (text, juce::String ("0.000")) << "parameter " << i;
+        }
     }
 
     if (GetParam().format == Format::lv2)
