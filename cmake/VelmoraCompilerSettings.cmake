@@ -25,11 +25,16 @@ target_compile_options (velmora_warnings INTERFACE -Wall -Wextra -Wno-unused-par
 
 # Adds a library for one subsystem folder: every .cpp below the folder, with source/
 # exported as include root, so that includes name subsystem and concern
-# ("dsp/filters/BiQuad.h").
+# ("dsp/filters/BiQuad.h"). Further arguments name sub-folders that another library
+# compiles and that this one leaves out.
 set (VELMORA_SOURCE_ROOT "${CMAKE_CURRENT_SOURCE_DIR}/source")
 function (velmora_add_subsystem_library name folder)
     file (GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*.cpp")
     file (GLOB_RECURSE headers CONFIGURE_DEPENDS "${folder}/*.h" "${folder}/*.inc")
+    foreach (excluded IN LISTS ARGN)
+        list (FILTER sources EXCLUDE REGEX "/${excluded}/")
+        list (FILTER headers EXCLUDE REGEX "/${excluded}/")
+    endforeach()
     if (sources)
         add_library (${name} STATIC ${sources} ${headers})
         target_include_directories (${name} PUBLIC "${VELMORA_SOURCE_ROOT}")

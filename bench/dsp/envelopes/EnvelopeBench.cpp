@@ -29,6 +29,10 @@ void BM_CubicEnvCurvedSlope (benchmark::State& state)
     float buffer[kBlock];
     for (auto _ : state)
     {
+        // The slope ends after 4.4e8 samples; a new one keeps every timed sample on a slope.
+        if (envelope.getCurrentSlope() != 0)
+            envelope.setCurrentSlope (0);
+
         envelope.process (buffer, kBlock);
         benchmark::DoNotOptimize (buffer);
     }
@@ -36,7 +40,9 @@ void BM_CubicEnvCurvedSlope (benchmark::State& state)
 }
 BENCHMARK (BM_CubicEnvCurvedSlope);
 
-/** One block through a straight-line envelope in the middle of a slope. */
+/** One block through a straight-line envelope in the middle of a slope. The slope of 1e7 ms ends
+    after 4.4e8 samples, well within a run, so it is started again whenever it has ended: every
+    timed sample is a running-slope sample. */
 void BM_EnvelopeStraightSlope (benchmark::State& state)
 {
     _mm_setcsr (_mm_getcsr() | 0x8040);
@@ -52,10 +58,35 @@ void BM_EnvelopeStraightSlope (benchmark::State& state)
     float buffer[kBlock];
     for (auto _ : state)
     {
+        if (envelope.getCurrentSlope() != 0)
+            envelope.setCurrentSlope (0);
+
         envelope.process (buffer, kBlock);
         benchmark::DoNotOptimize (buffer);
     }
     state.SetItemsProcessed (state.iterations() * kBlock);
 }
 BENCHMARK (BM_EnvelopeStraightSlope);
+
+/** One block through a straight-line envelope holding its last level, as after a release. */
+void BM_EnvelopeIdle (benchmark::State& state)
+{
+    _mm_setcsr (_mm_getcsr() | 0x8040);
+    SPKit::Unit one;
+    SPKit::Envelope envelope;
+    one.setUnit (1.0f);
+    envelope.setInput (&one);
+    envelope.addSlope (10.0f, 0.5f);
+    envelope.reset();
+
+    float buffer[kBlock];
+    for (auto _ : state)
+    {
+        envelope.process (buffer, kBlock);
+        benchmark::DoNotOptimize (buffer);
+    }
+    state.SetItemsProcessed (state.iterations() * kBlock);
+}
+BENCHMARK (BM_EnvelopeIdle);
+
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "dsp/filters/BiQuad.h"
 #include "dsp/filters/ChamberlinFilter.h"
+#include "dsp/effects/Limiter.h"
+#include "dsp/effects/Mute.h"
 #include "dsp/effects/Phaser.h"
 #include "dsp/filters/ResonantLowPass.h"
 #include "dsp/effects/Tube.h"
@@ -165,6 +167,20 @@ static void BM_BiQuad_GainInput (benchmark::State& state)
 }
 BENCHMARK (BM_BiQuad_GainInput);
 
+/** A shelf whose gain input holds one value, as the spread filter runs while its control rests. */
+static void BM_BiQuad_SteadyGainInput (benchmark::State& state)
+{
+    NoiseSource source;
+    RampSource gain (3.0f, 3.0f);
+    SPKit::BiQuad filter;
+    filter.setInput (&source);
+    filter.setType (SPKit::BiQuad::highShelf);
+    filter.setFrequency (1565.675f);
+    filter.setGainInput (&gain);
+    pullRepeatedly (state, filter, kBlock);
+}
+BENCHMARK (BM_BiQuad_SteadyGainInput);
+
 /** The main low-pass with a fixed cutoff. */
 static void BM_ResonantLowPass (benchmark::State& state)
 {
@@ -202,3 +218,52 @@ static void BM_ChamberlinHighPass_CutoffInput (benchmark::State& state)
     pullRepeatedly (state, filter, kBlock);
 }
 BENCHMARK (BM_ChamberlinHighPass_CutoffInput);
+
+/** The main high-pass whose cutoff input holds one value, as while no modulation runs. */
+static void BM_ChamberlinHighPass_SteadyCutoffInput (benchmark::State& state)
+{
+    NoiseSource source;
+    RampSource cutoff (400.0f, 400.0f);
+    SPKit::ChamberlinHighPass filter;
+    filter.setInput (&source);
+    filter.setResonance (0.5f);
+    filter.setCutOffInput (&cutoff);
+    pullRepeatedly (state, filter, kBlock);
+}
+BENCHMARK (BM_ChamberlinHighPass_SteadyCutoffInput);
+
+/** The delay's band-pass with its cutoff input. */
+static void BM_ChamberlinBandPass_CutoffInput (benchmark::State& state)
+{
+    NoiseSource source;
+    RampSource cutoff (300.0f, 3000.0f);
+    SPKit::ChamberlinBandPass filter;
+    filter.setInput (&source);
+    filter.setResonance (0.5f);
+    filter.setCutOffInput (&cutoff);
+    pullRepeatedly (state, filter, kBlock);
+}
+BENCHMARK (BM_ChamberlinBandPass_CutoffInput);
+
+/** The limiter in a delay loop, held above its limit by loud noise. */
+static void BM_Limiter (benchmark::State& state)
+{
+    NoiseSource source;
+    SPKit::Limiter limiter;
+    limiter.setInput (&source);
+    limiter.setLimit (0.5f);
+    limiter.setAttack (1.0f);
+    limiter.setRelease (100.0f);
+    pullRepeatedly (state, limiter, kBlock);
+}
+BENCHMARK (BM_Limiter);
+
+/** The voice's mute while a note sounds: audible, no fade running. */
+static void BM_Mute_Audible (benchmark::State& state)
+{
+    NoiseSource source;
+    SPKit::Mute mute;
+    mute.setInput (&source);
+    pullRepeatedly (state, mute, kBlock);
+}
+BENCHMARK (BM_Mute_Audible);

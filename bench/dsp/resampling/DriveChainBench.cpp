@@ -34,7 +34,10 @@ public:
         for (int i = 0; i < n; ++i)
         {
             buffer[i] = cycle[position];
-            position = (position + 1) % cycle.size();
+
+            // A compare instead of a 64-bit remainder, which alone would cost about 3 ns a sample.
+            if (++position == cycle.size())
+                position = 0;
         }
     }
 

@@ -43,7 +43,10 @@ void readTestSignal (float* buffer, int n, size_t& position)
     for (int i = 0; i < n; ++i)
     {
         buffer[i] = signal[position];
-        position = (position + 1) % signal.size();
+
+        // A compare instead of a 64-bit remainder, which alone would cost about 3 ns a sample.
+        if (++position == signal.size())
+            position = 0;
     }
 }
 

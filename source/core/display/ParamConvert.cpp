@@ -16,7 +16,7 @@ constexpr float intRangeLimit = 2147483648.0f; // 2^31: the grid works in ints
 
 ParamConvert::ParamConvert (int parameterIndex, const StringConvert::Parameters* owner) noexcept
     : index (parameterIndex)
-    , processor (owner)
+    , parameterSource (owner)
 {
 }
 
@@ -33,10 +33,10 @@ float ParamConvert::snapToSteps (float value, float steps) noexcept
 
 float ParamConvert::readParameter (int otherIndex) const
 {
-    return processor != nullptr ? processor->getParameter (otherIndex) : 0.0f;
+    return parameterSource != nullptr ? parameterSource->getParameter (otherIndex) : 0.0f;
 }
 
-std::shared_ptr<ParamConvert> getParamConvert (int index, const StringConvert::Parameters* processor)
+std::shared_ptr<ParamConvert> getParamConvert (int index, const StringConvert::Parameters* parameterSource)
 {
     switch (index)
     {
@@ -52,34 +52,34 @@ std::shared_ptr<ParamConvert> getParamConvert (int index, const StringConvert::P
         case kBleepTune:
         case kHpfDelayCutoff:
         case kBpfDelayCutoff:
-            return std::make_shared<TuneQuantizeParamConvert> (index, processor);
+            return std::make_shared<TuneQuantizeParamConvert> (index, parameterSource);
 
         case kPitchBendRange:
-            return std::make_shared<BendQuantizeParamConvert> (index, processor);
+            return std::make_shared<BendQuantizeParamConvert> (index, parameterSource);
 
         case kPitchEnvLevel:
         case kMasterLevel:
-            return std::make_shared<CenterQuantizeParamConvert> (index, processor);
+            return std::make_shared<CenterQuantizeParamConvert> (index, parameterSource);
 
         case kLfo1SyncRate:
         case kVibraSyncRate:
         case kBleepSyncRate:
         case kDelaySyncLengthL:
         case kDelaySyncLengthR:
-            return std::make_shared<NoteQuantizeParamConvert> (index, processor);
+            return std::make_shared<NoteQuantizeParamConvert> (index, parameterSource);
 
         case kEq1Type:
         case kEq2Type:
-            return std::make_shared<EqQuantizeParamConvert> (index, processor);
+            return std::make_shared<EqQuantizeParamConvert> (index, parameterSource);
 
         default:
             break;
     }
 
     if (BeatSyncQuantizeParamConvert::syncSwitchFor (index) >= 0)
-        return std::make_shared<BeatSyncQuantizeParamConvert> (index, processor);
+        return std::make_shared<BeatSyncQuantizeParamConvert> (index, parameterSource);
 
-    return std::make_shared<QuantizeParamConvert> (index, processor);
+    return std::make_shared<QuantizeParamConvert> (index, parameterSource);
 }
 
 } // namespace Halvorn

@@ -8,13 +8,13 @@ namespace Halvorn
 {
 /** Snaps a value that a control is being dragged to onto its parameter's grid. Every
     kind keeps the parameter index and the source of other parameter values (the
-    processor); values are never clamped. */
+    processor or the editor); values are never clamped. */
 class ParamConvert
 {
 public:
-    /** Makes a converter for index that reads other parameters through processor, which
+    /** Makes a converter for index that reads other parameters through parameterSource, which
         must outlive it (it may be null, and then every other parameter reads 0). */
-    ParamConvert (int index, const StringConvert::Parameters* processor) noexcept;
+    ParamConvert (int index, const StringConvert::Parameters* parameterSource) noexcept;
     virtual ~ParamConvert() = default;
 
     /** The value snapped to the grid; fine is true while the control is in its fine
@@ -27,16 +27,16 @@ public:
     static float snapToSteps (float value, float steps) noexcept;
 
 protected:
-    /** The current value of another parameter, 0 when there is no processor. */
+    /** The current value of another parameter, 0 when there is no parameter source. */
     float readParameter (int otherIndex) const;
 
     const int index;
-    const StringConvert::Parameters* const processor;
+    const StringConvert::Parameters* const parameterSource;
 };
 
 /** The converter the controls of parameter index use: a new object of the kind that
-    index needs, reading other parameters through processor. Any index without a grid
+    index needs, reading other parameters through parameterSource. Any index without a grid
     (including negative ones and the host placeholders) gets the identity kind. */
-std::shared_ptr<ParamConvert> getParamConvert (int index, const StringConvert::Parameters* processor);
+std::shared_ptr<ParamConvert> getParamConvert (int index, const StringConvert::Parameters* parameterSource);
 
 } // namespace Halvorn

@@ -1,6 +1,6 @@
 #include "core/display/TuneQuantizeParamConvert.h"
 
-#include "core/parameters/ParameterLaws.h"
+#include "engine/parameters/ParameterLaws.h"
 #include "engine/parameters/VelmoraParameterIndex.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "core/display/DisplayText.h"
 #include "core/display/EqTypes.h"
 #include "engine/parameters/NoteDurations.h"
-#include "core/parameters/ParameterLaws.h"
+#include "engine/parameters/ParameterLaws.h"
 #include "engine/parameters/VelmoraParameterIndex.h"
 
 #include <cmath>

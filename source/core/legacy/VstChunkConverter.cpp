@@ -135,8 +135,15 @@ juce::ValueTree convertVstBankChunk (const void* data, int size)
         if (! (index >= 0.0 && index < (double) banks.getNumChildren()))
             return {};
 
+        // The older state's own validation never looked inside its banks: what is taken
+        // from there must still be a bank before anyone loads it.
+        auto bank = banks.getChild ((int) index);
+
+        if (! PluginState::isValidBankTree (bank))
+            return {};
+
         // A copy, so that the bank can be put into another tree.
-        return banks.getChild ((int) index).createCopy();
+        return bank.createCopy();
     }
 
     if (PluginState::isValidBankTree (tree))

@@ -52,7 +52,7 @@ public:
     /** Identifier of the instance parameter with the given index. */
     virtual juce::String getInstanceParameterName (int index) const = 0;
     /** Start value of the instance parameter with the given index. */
-    virtual float getInstanceParameterValue (int index) const = 0;
+    virtual float getInstanceParameterDefault (int index) const = 0;
 };
 
 } // namespace Halvorn

@@ -129,7 +129,7 @@ juce::String VelmoraPresetProvider::getInstanceParameterName (int index) const
     return VelmoraParameterIdentifierString[kNumProgramParameters + index];
 }
 
-float VelmoraPresetProvider::getInstanceParameterValue (int index) const
+float VelmoraPresetProvider::getInstanceParameterDefault (int index) const
 {
     if (index < 0 || index >= NUM_INSTANCE_PARAMETERS)
         return 0.0f;

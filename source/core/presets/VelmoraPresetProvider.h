@@ -51,7 +51,7 @@ public:
     const Preset& getDefaultPreset() const override;
     int getNumInstanceParameters() const override;
     juce::String getInstanceParameterName (int index) const override;
-    float getInstanceParameterValue (int index) const override;
+    float getInstanceParameterDefault (int index) const override;
 
     /** Normalised value of parameter index c in preset row r; columns 121 and 122 are 0. */
     static const float factoryPresetValue[kNumPresetRows][kNumPresetColumns];

@@ -44,7 +44,7 @@ juce::ValueTree PluginProcessorState::createState (const PresetProvider& provide
     juce::ValueTree parameters (ids::parameters);
 
     for (int j = 0; j < provider.getNumInstanceParameters(); ++j)
-        parameters.appendChild (juce::ValueTree (ids::parameter, { { ids::tag, provider.getNumProgramParameters() + j }, { ids::value, (double) provider.getInstanceParameterValue (j) } }), nullptr);
+        parameters.appendChild (juce::ValueTree (ids::parameter, { { ids::tag, provider.getNumProgramParameters() + j }, { ids::value, (double) provider.getInstanceParameterDefault (j) } }), nullptr);
 
     state.appendChild (parameters, nullptr);
     return state;
@@ -61,7 +61,7 @@ PluginProcessorState::PluginProcessorState (const PresetProvider& provider, vf::
         addParameterObject (provider.getProgramParameterName (k), k, firstPreset.getParameterValue (k));
 
     for (int j = 0; j < getNumInstanceParameters(); ++j)
-        addParameterObject (provider.getInstanceParameterName (j), provider.getNumProgramParameters() + j, provider.getInstanceParameterValue (j));
+        addParameterObject (provider.getInstanceParameterName (j), provider.getNumProgramParameters() + j, provider.getInstanceParameterDefault (j));
 
     programChangeManager.addListener (this, queue);
 }
@@ -97,7 +97,7 @@ void PluginProcessorState::setState (juce::ValueTree state)
 
     for (int j = 0; j < getNumInstanceParameters(); ++j)
         if (auto* parameter = getParameterObject (getNumProgramParameters() + j))
-            parameter->setValue (getInstanceParameterValue (j));
+            parameter->setValue (getStoredInstanceParameterValue (j));
 
     notifyStateChanged();
 }

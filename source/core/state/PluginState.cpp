@@ -1,9 +1,12 @@
 #include "core/state/PluginState.h"
 
 #include "core/state/StateTreeIds.h"
+#include "core/state/TreeReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 #include <vector>
 
 namespace Halvorn
@@ -12,14 +15,15 @@ namespace ids = StateTreeIds;
 
 namespace
 {
-/** A tag read as an integer; a number that no int can hold (a damaged file may store
-    any double) reads as -1, which matches no source and no parameter. */
-int readTag (const juce::var& tag)
+/** A stored integer (a "tag" or the current program index) read as an int; a number that
+    no int can hold (a damaged file may store any double) reads as -1, which matches no
+    program, source or parameter. */
+int readStoredInteger (const juce::var& stored)
 {
-    if (! tag.isDouble())
-        return (int) tag;
+    if (! stored.isDouble())
+        return (int) stored;
 
-    const double number = tag;
+    const double number = stored;
 
     if (! (number >= (double) std::numeric_limits<int>::min() && number <= (double) std::numeric_limits<int>::max()))
         return -1;
@@ -34,7 +38,7 @@ juce::ValueTree findByTag (const juce::ValueTree& parent, int tag)
     {
         auto child = parent.getChild (i);
 
-        if (readTag (child[ids::tag]) == tag)
+        if (readStoredInteger (child[ids::tag]) == tag)
             return child;
     }
 
@@ -64,10 +68,40 @@ juce::ValueTree findParameterByTag (const juce::ValueTree& parameters, int tag)
 {
     auto atPosition = parameters.getChild (tag);
 
-    if (atPosition.isValid() && readTag (atPosition[ids::tag]) == tag)
+    if (atPosition.isValid() && readStoredInteger (atPosition[ids::tag]) == tag)
         return atPosition;
 
     return findByTag (parameters, tag);
+}
+
+/** Notes the names of tree's type and properties and of all its descendants. */
+void collectNames (const juce::ValueTree& tree, std::unordered_set<const void*>& names)
+{
+    // Names are pooled, so one name is one address.
+    names.insert (tree.getType().getCharPointer().getAddress());
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        names.insert (tree.getPropertyName (i).getCharPointer().getAddress());
+
+    for (const auto& child : tree)
+        collectNames (child, names);
+}
+
+/** True when program may hold the property name and the tree still be read back: either
+    the program holds it already, or the program stays within the properties a stored node
+    may have and the tree within the distinct names a stored tree may use. A tree the
+    plug-in writes must never be one its own reader refuses. */
+bool canStoreProperty (const juce::ValueTree& stateTree, const juce::ValueTree& program, const juce::Identifier& name)
+{
+    if (program.hasProperty (name))
+        return true;
+
+    if (program.getNumProperties() >= maxPropertiesPerStoredNode)
+        return false;
+
+    std::unordered_set<const void*> names;
+    collectNames (stateTree, names);
+    return names.count (name.getCharPointer().getAddress()) > 0 || (int) names.size() < maxDistinctTreeNames;
 }
 
 float valueAt (const juce::ValueTree& parameters, int position)
@@ -97,6 +131,9 @@ PluginState::PluginState (vf::CallQueue& boundQueue, const juce::ValueTree& init
 {
     numInstanceParameters = stateTree.getChildWithName (ids::parameters).getNumChildren();
     numProgramParameters = stateTree.getChildWithName (ids::presets).getChild (0).getChildWithName (ids::parameters).getNumChildren();
+    pendingEdits = std::make_unique<PendingEdit[]> ((size_t) kMaxPendingEdits);
+    spareControllers.reserve ((size_t) MidiControl::kNumSources);
+    spareEntries.reserve ((size_t) (MidiControl::kNumSources * MidiControl::kMaxAssignmentsPerSource));
     bankLayoutChanged();
     setCurrentProgramNode (getCurrentProgramIndex());
     midiControl.addListener (this, queue);
@@ -109,6 +146,9 @@ PluginState::PluginState (vf::CallQueue& boundQueue, const PluginState& other)
     , numInstanceParameters (other.numInstanceParameters)
     , numProgramParameters (other.numProgramParameters)
 {
+    pendingEdits = std::make_unique<PendingEdit[]> ((size_t) kMaxPendingEdits);
+    spareControllers.reserve ((size_t) MidiControl::kNumSources);
+    spareEntries.reserve ((size_t) (MidiControl::kNumSources * MidiControl::kMaxAssignmentsPerSource));
     bankLayoutChanged();
     setCurrentProgramNode (getCurrentProgramIndex());
     midiControl.addListener (this, queue);
@@ -150,7 +190,7 @@ juce::ValueTree PluginState::getState()
 int PluginState::getCurrentProgramIndex() const
 {
     const vf::ReadWriteMutex::ScopedReadLock read (treeLock);
-    return readTag (stateTree[ids::currentProgramIndex]);
+    return readStoredInteger (stateTree[ids::currentProgramIndex]);
 }
 
 juce::ValueTree PluginState::getProgramTree (int index) const
@@ -200,27 +240,54 @@ float PluginState::getProgramParameterValue (int program, int position) const
     return valueAt (stateTree.getChildWithName (ids::presets).getChild (program).getChildWithName (ids::parameters), position);
 }
 
-float PluginState::getInstanceParameterValue (int position) const
+float PluginState::getStoredInstanceParameterValue (int position) const
 {
     const vf::ReadWriteMutex::ScopedReadLock read (treeLock);
     return valueAt (stateTree.getChildWithName (ids::parameters), position);
 }
 
 //==============================================================================
-void PluginState::bankLayoutChanged()
+template <class Edit>
+void PluginState::editTree (Edit&& edit)
+{
+    const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
+    applyPendingEditsLocked (kMaxPendingEdits);
+    noteChange (edit());
+}
+
+void PluginState::noteChange (const TreeChange& change) const
+{
+    switch (change.kind)
+    {
+        case TreeChange::Kind::nothing:
+        case TreeChange::Kind::topLevel:
+            break;
+        case TreeChange::Kind::currentProgram:
+            currentProgramEdited();
+            break;
+        case TreeChange::Kind::program:
+            programEdited (change.position);
+            break;
+        case TreeChange::Kind::bankLayout:
+            bankLayoutChanged();
+            break;
+    }
+}
+
+void PluginState::bankLayoutChanged() const
 {
     ++bankLayoutVersion;
     // Grows only with the bank, whose new nodes were allocated anyway.
     programVersions.resize ((size_t) stateTree.getChildWithName (ids::presets).getNumChildren());
 }
 
-void PluginState::programEdited (int position)
+void PluginState::programEdited (int position) const
 {
     if (position >= 0 && position < (int) programVersions.size())
         ++programVersions[(size_t) position];
 }
 
-void PluginState::currentProgramEdited()
+void PluginState::currentProgramEdited() const
 {
     if (! currentProgramTree.isValid())
         return;
@@ -241,12 +308,117 @@ void PluginState::setCurrentProgramNode (int position)
     currentProgramPosition = currentProgramTree.isValid() ? position : -1;
 }
 
+//==============================================================================
+void PluginState::editOrKeepPending (const PendingEdit& edit)
+{
+    const bool mayKeep = queue.isAssociatedWithCurrentThread();
+
+    if (treeLock.tryEnterWrite())
+    {
+        // A long backlog is worked off a slice at a time, so no single edit takes long;
+        // while some of it is left, this edit joins its end to keep the order.
+        const bool backlogCleared = applyPendingEditsLocked (mayKeep ? kMaxPendingEditsPerSlice : kMaxPendingEdits);
+
+        if (backlogCleared || ! (mayKeep && keepPending (edit)))
+            noteChange (applyEdit (edit));
+
+        treeLock.exitWrite();
+        return;
+    }
+
+    // Only the owning thread may fill the list; it waits only when the list is full.
+    if (mayKeep && keepPending (edit))
+        return;
+
+    editTree ([&]
+              { return applyEdit (edit); });
+}
+
+bool PluginState::keepPending (const PendingEdit& edit)
+{
+    const auto kept = pendingEditsKept.load (std::memory_order_relaxed);
+
+    if (kept - pendingEditsApplied.load (std::memory_order_acquire) >= (size_t) kMaxPendingEdits)
+        return false;
+
+    pendingEdits[kept % (size_t) kMaxPendingEdits] = edit;
+    pendingEditsKept.store (kept + 1, std::memory_order_release);
+    return true;
+}
+
+bool PluginState::applyPendingEditsLocked (int mostEdits) const
+{
+    const auto kept = pendingEditsKept.load (std::memory_order_acquire);
+    auto applied = pendingEditsApplied.load (std::memory_order_relaxed);
+
+    if (applied == kept)
+        return true;
+
+    for (int count = 0; applied != kept && count < mostEdits; ++applied, ++count)
+        noteChange (applyEdit (pendingEdits[applied % (size_t) kMaxPendingEdits]));
+
+    pendingEditsApplied.store (applied, std::memory_order_release);
+    return applied == kept;
+}
+
+void PluginState::applyPendingEdits()
+{
+    if (pendingEditsApplied.load (std::memory_order_acquire) == pendingEditsKept.load (std::memory_order_acquire))
+        return;
+
+    if (treeLock.tryEnterWrite())
+    {
+        applyPendingEditsLocked (kMaxPendingEditsPerSlice);
+        treeLock.exitWrite();
+    }
+}
+
+void PluginState::applyPendingEditsBeforeCopy() const
+{
+    if (pendingEditsApplied.load (std::memory_order_acquire) == pendingEditsKept.load (std::memory_order_acquire))
+        return;
+
+    // The owning thread never waits; any other thread may, for the owner's short edits.
+    if (queue.isAssociatedWithCurrentThread())
+    {
+        if (treeLock.tryEnterWrite())
+        {
+            applyPendingEditsLocked (kMaxPendingEdits);
+            treeLock.exitWrite();
+        }
+
+        return;
+    }
+
+    const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
+    applyPendingEditsLocked (kMaxPendingEdits);
+}
+
+PluginState::TreeChange PluginState::applyEdit (const PendingEdit& edit) const
+{
+    switch (edit.kind)
+    {
+        case PendingEdit::Kind::parameterValue:
+            return setParameterValue (edit.first, edit.min);
+        case PendingEdit::Kind::controllerAssigned:
+            return assignController (edit.first, edit.second, edit.min, edit.max);
+        case PendingEdit::Kind::controllerRemoved:
+            return removeController (edit.first, edit.second);
+        case PendingEdit::Kind::controllersReset:
+            return resetControllers();
+    }
+
+    return {};
+}
+
+//==============================================================================
 void PluginState::replaceStateTree (juce::ValueTree tree)
 {
-    const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
-    // The swap leaves the old tree in the argument, freed after the lock is released.
-    std::swap (stateTree, tree);
-    bankLayoutChanged();
+    editTree ([&]
+              {
+        // The swap leaves the old tree in the argument, freed after the lock is released.
+        std::swap (stateTree, tree);
+        return TreeChange{ TreeChange::Kind::bankLayout }; });
 }
 
 void PluginState::notifyStateChanged()
@@ -272,11 +444,11 @@ void PluginState::setCurrentProgramIndex (int index)
 
 void PluginState::setCurrentProgramIndexInternal (int index, bool notify)
 {
-    {
-        const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
+    editTree ([&]
+              {
         stateTree.setProperty (ids::currentProgramIndex, index, nullptr);
         setCurrentProgramNode (index);
-    }
+        return TreeChange{ TreeChange::Kind::topLevel }; });
 
     updateMidiMappings();
 
@@ -297,14 +469,17 @@ void PluginState::setProgramMetadataInternal (int index, juce::String key, juce:
     // A property needs a name: an empty key changes nothing, but is still reported.
     if (key.isNotEmpty())
     {
-        const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
-        auto program = stateTree.getChildWithName (ids::presets).getChild (index);
+        const juce::Identifier name (key);
 
-        if (program.isValid())
-        {
-            program.setProperty (juce::Identifier (key), value, nullptr);
-            programEdited (index);
-        }
+        editTree ([&]
+                  {
+            auto program = stateTree.getChildWithName (ids::presets).getChild (index);
+
+            if (! program.isValid() || ! canStoreProperty (stateTree, program, name))
+                return TreeChange{};
+
+            program.setProperty (name, value, nullptr);
+            return TreeChange{ TreeChange::Kind::program, index }; });
     }
 
     listeners.queue (&Listener::programMetadataChanged, index, key, value);
@@ -317,25 +492,21 @@ void PluginState::setProgramTree (int index, juce::ValueTree program)
     juce::ValueTree replaced;
     bool replacedCurrent = false;
 
-    {
-        const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
+    editTree ([&]
+              {
         auto presets = stateTree.getChildWithName (ids::presets);
         replaced = presets.getChild (index);
         presets.removeChild (index, nullptr);
         presets.addChild (copy, index, nullptr);
 
-        // An index outside the bank appended the program instead.
-        if (replaced.isValid())
-            programEdited (index);
-        else
-            bankLayoutChanged();
-
-        if (index == readTag (stateTree[ids::currentProgramIndex]))
+        if (index == readStoredInteger (stateTree[ids::currentProgramIndex]))
         {
             setCurrentProgramNode (index);
             replacedCurrent = true;
         }
-    }
+
+        // An index outside the bank appended the program instead.
+        return replaced.isValid() ? TreeChange{ TreeChange::Kind::program, index } : TreeChange{ TreeChange::Kind::bankLayout }; });
 
     if (replacedCurrent)
         updateMidiMappings();
@@ -348,8 +519,8 @@ void PluginState::addProgramTree (int index, juce::ValueTree program)
     auto copy = program.createCopy();
     int position = 0;
 
-    {
-        const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
+    editTree ([&]
+              {
         auto presets = stateTree.getChildWithName (ids::presets);
         const int numPrograms = presets.getNumChildren();
 
@@ -357,8 +528,7 @@ void PluginState::addProgramTree (int index, juce::ValueTree program)
         // program really went, not the index asked for.
         position = (index >= 0 && index <= numPrograms) ? index : numPrograms;
         presets.addChild (copy, position, nullptr);
-        bankLayoutChanged();
-    }
+        return TreeChange{ TreeChange::Kind::bankLayout }; });
 
     const int current = getCurrentProgramIndex();
 
@@ -372,20 +542,19 @@ void PluginState::removeProgramTree (int index, int next)
 {
     juce::ValueTree removed;
 
-    {
-        const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
+    editTree ([&]
+              {
         auto presets = stateTree.getChildWithName (ids::presets);
 
-        // Nothing to remove: leave the selection where it is and tell nobody.
         if (index < 0 || index >= presets.getNumChildren())
-            return;
+            return TreeChange{};
 
         removed = presets.getChild (index);
         presets.removeChild (index, nullptr);
-        bankLayoutChanged();
-    }
+        return TreeChange{ TreeChange::Kind::bankLayout }; });
 
-    if (getCurrentProgramIndex() >= index)
+    // Nothing removed: the selection stays where it is, but listeners are still told.
+    if (removed.isValid() && getCurrentProgramIndex() >= index)
         setCurrentProgramIndexInternal (next > index ? next - 1 : next, true);
 
     notifyStateChanged();
@@ -395,13 +564,12 @@ void PluginState::setBankTree (juce::ValueTree bank)
 {
     juce::ValueTree previousBank;
 
-    {
-        const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
+    editTree ([&]
+              {
         previousBank = stateTree.getChildWithName (ids::presets);
         stateTree.removeChild (previousBank, nullptr);
         stateTree.addChild (bank, 0, nullptr);
-        bankLayoutChanged();
-    }
+        return TreeChange{ TreeChange::Kind::bankLayout }; });
 
     setCurrentProgramIndexInternal (0, false);
     notifyStateChanged();
@@ -415,15 +583,14 @@ void PluginState::appendBankTree (juce::ValueTree bank)
     for (const auto& program : bank)
         copies.push_back (program.createCopy());
 
-    {
-        const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
+    editTree ([&]
+              {
         auto presets = stateTree.getChildWithName (ids::presets);
 
         for (auto& program : copies)
             presets.appendChild (program, nullptr);
 
-        bankLayoutChanged();
-    }
+        return TreeChange{ TreeChange::Kind::bankLayout }; });
 
     notifyStateChanged();
 }
@@ -431,32 +598,49 @@ void PluginState::appendBankTree (juce::ValueTree bank)
 //==============================================================================
 void PluginState::parameterChanged (int index, float value)
 {
-    const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
-    const auto& owner = index < numProgramParameters ? currentProgramTree : stateTree;
-    auto parameter = findParameterByTag (owner.getChildWithName (ids::parameters), index);
-
-    if (! parameter.isValid())
-        return;
-
-    parameter.setProperty (ids::value, (double) value, nullptr);
-
-    if (index < numProgramParameters)
-        currentProgramEdited();
+    editOrKeepPending ({ PendingEdit::Kind::parameterValue, index, 0, value, 0.0f });
 }
 
 void PluginState::midiControlAssigned (int source, int parameter, float min, float max)
 {
-    const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
+    editOrKeepPending ({ PendingEdit::Kind::controllerAssigned, source, parameter, min, max });
+}
+
+void PluginState::midiControlRemoved (int source, int parameter)
+{
+    editOrKeepPending ({ PendingEdit::Kind::controllerRemoved, source, parameter, 0.0f, 0.0f });
+}
+
+void PluginState::midiControlReset()
+{
+    editOrKeepPending ({ PendingEdit::Kind::controllersReset, 0, 0, 0.0f, 0.0f });
+}
+
+PluginState::TreeChange PluginState::setParameterValue (int index, float value) const
+{
+    const bool inProgram = index < numProgramParameters;
+    const auto& owner = inProgram ? currentProgramTree : stateTree;
+    auto parameter = findParameterByTag (owner.getChildWithName (ids::parameters), index);
+
+    if (! parameter.isValid())
+        return {};
+
+    parameter.setProperty (ids::value, (double) value, nullptr);
+    return { inProgram ? TreeChange::Kind::currentProgram : TreeChange::Kind::topLevel };
+}
+
+PluginState::TreeChange PluginState::assignController (int source, int parameter, float min, float max) const
+{
     auto controllers = controllersOf (currentProgramTree);
 
     if (! controllers.isValid())
-        return;
+        return {};
 
     auto controller = findByTag (controllers, source);
 
     if (! controller.isValid())
     {
-        controller = juce::ValueTree (ids::controller, { { ids::tag, source } });
+        controller = takeSpareController (source);
         controllers.appendChild (controller, nullptr);
     }
 
@@ -464,41 +648,102 @@ void PluginState::midiControlAssigned (int source, int parameter, float min, flo
 
     if (! entry.isValid())
     {
-        entry = juce::ValueTree (ids::entry, { { ids::tag, parameter } });
+        entry = takeSpareEntry (parameter);
         controller.appendChild (entry, nullptr);
     }
 
     entry.setProperty (ids::min, (double) min, nullptr);
     entry.setProperty (ids::max, (double) max, nullptr);
-    currentProgramEdited();
+    return { TreeChange::Kind::currentProgram };
 }
 
-void PluginState::midiControlRemoved (int source, int parameter)
+PluginState::TreeChange PluginState::removeController (int source, int parameter) const
 {
-    const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
     auto controller = findByTag (controllersOf (currentProgramTree), source);
     auto entry = findByTag (controller, parameter);
 
     // The controller node stays, even when this was its last entry.
-    if (entry.isValid())
-    {
-        controller.removeChild (entry, nullptr);
-        currentProgramEdited();
-    }
+    if (! entry.isValid())
+        return {};
+
+    controller.removeChild (entry, nullptr);
+    keepSpare (spareEntries, entry);
+    return { TreeChange::Kind::currentProgram };
 }
 
-void PluginState::midiControlReset()
+PluginState::TreeChange PluginState::resetControllers() const
 {
-    const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
     auto controllers = controllersOf (currentProgramTree);
 
     if (controllers.getNumChildren() == 0)
-        return;
+        return {};
 
+    // Kept with their entries: selecting a program resets the map and assigns every entry
+    // again, and the nodes that come back are these, so a selection allocates nothing.
     for (int i = controllers.getNumChildren(); --i >= 0;)
+    {
+        auto controller = controllers.getChild (i);
         controllers.removeChild (i, nullptr);
+        keepSpare (spareControllers, controller);
+    }
 
-    currentProgramEdited();
+    return { TreeChange::Kind::currentProgram };
+}
+
+void PluginState::keepSpare (std::vector<juce::ValueTree>& spares, const juce::ValueTree& node)
+{
+    // Beyond the room reserved, a node is let go rather than grow the list.
+    if (spares.size() < spares.capacity())
+        spares.push_back (node);
+}
+
+juce::ValueTree PluginState::takeSpareController (int source) const
+{
+    // Reused only when it is exactly what a new node would be: a "controller" with its tag.
+    auto isPlain = [] (const juce::ValueTree& node)
+    { return node.hasType (ids::controller) && node.getNumProperties() == 1 && node.getPropertyName (0) == ids::tag; };
+
+    // The node that held this source before, if any, so that its entries come back to it.
+    auto found = std::find_if (spareControllers.rbegin(), spareControllers.rend(), [&] (const juce::ValueTree& node)
+                               { return isPlain (node) && readStoredInteger (node[ids::tag]) == source; });
+
+    if (found == spareControllers.rend())
+        found = std::find_if (spareControllers.rbegin(), spareControllers.rend(), isPlain);
+
+    if (found == spareControllers.rend())
+        return juce::ValueTree (ids::controller, { { ids::tag, source } });
+
+    auto controller = *found;
+    spareControllers.erase (std::next (found).base());
+    controller.setProperty (ids::tag, source, nullptr);
+
+    // Its old entries come back one by one, in the order they are assigned now.
+    for (int i = controller.getNumChildren(); --i >= 0;)
+    {
+        auto entry = controller.getChild (i);
+        controller.removeChild (i, nullptr);
+        keepSpare (spareEntries, entry);
+    }
+
+    return controller;
+}
+
+juce::ValueTree PluginState::takeSpareEntry (int parameter) const
+{
+    auto isPlain = [] (const juce::ValueTree& node)
+    {
+        return node.hasType (ids::entry) && node.getNumChildren() == 0 && node.getNumProperties() == 3 && node.getPropertyName (0) == ids::tag && node.getPropertyName (1) == ids::min && node.getPropertyName (2) == ids::max;
+    };
+
+    auto found = std::find_if (spareEntries.rbegin(), spareEntries.rend(), isPlain);
+
+    if (found == spareEntries.rend())
+        return juce::ValueTree (ids::entry, { { ids::tag, parameter } });
+
+    auto entry = *found;
+    spareEntries.erase (std::next (found).base());
+    entry.setProperty (ids::tag, parameter, nullptr);
+    return entry;
 }
 
 void PluginState::midiControlFail (int, int)
@@ -514,13 +759,22 @@ void PluginState::updateMidiMappings()
 
     for (const auto& controller : controllersOf (currentProgramTree))
     {
-        const int source = readTag (controller[ids::tag]);
+        const int source = readStoredInteger (controller[ids::tag]);
 
         if (! MidiControl::isValidSource (source))
             continue;
 
         for (const auto& entry : controller)
-            midiControl.assign (source, readTag (entry[ids::tag]), toFloat (entry[ids::min]), toFloat (entry[ids::max]));
+        {
+            const int parameter = readStoredInteger (entry[ids::tag]);
+
+            // A damaged file may name any parameter; the map holds only real ones, so such
+            // an entry is neither mapped nor written back.
+            if (parameter < 0 || parameter >= getNumParameters())
+                continue;
+
+            midiControl.assign (source, parameter, toFloat (entry[ids::min]), toFloat (entry[ids::max]));
+        }
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 namespace Halvorn
@@ -20,17 +22,23 @@ namespace Halvorn
     parameter value and every controller assignment of the current program into the tree.
     Listeners are told through their own queues.
 
-    Thread safety of the tree: every change to the tree is made under the write side of
-    a read-write lock held only while the tree itself is edited (never while values are
-    pushed into parameters or the controller map), and every read takes the read side.
-    Every change also bumps a version: the edited program's own, or the bank layout's when
-    programs are added, removed or replaced wholesale with the bank or the state. Another
-    thread that needs the whole state (copyState, getBankTree, stateChanged for a listener
-    on another thread, addListener) copies it one program per short read lock and then,
-    under one more short lock, copies again only the programs whose version moved, so the
-    owning (audio) thread waits at most for a few program copies, never for the whole bank.
-    getState and getProgramTree hand out the shared nodes; use them on the owning thread
-    only, and change the tree only through this class, or copies may miss the change. */
+    Thread safety of the tree: every change to the tree goes through one helper that makes
+    it under the write side of a read-write lock, held only while the tree itself is edited
+    (never while values are pushed into parameters or the controller map), and bumps a
+    version: the edited program's own, or the bank layout's when programs are added,
+    removed or replaced wholesale with the bank or the state. Every read takes the read
+    side. Another thread that needs the whole state (copyState, getBankTree, stateChanged
+    for a listener on another thread, addListener) copies it one program per short read
+    lock and then, under one more short lock, copies again only the programs whose version
+    moved, so the copy is the tree as it stood at that last moment.
+
+    The mirrored edits (parameter values and controller assignments, the ones the audio
+    thread makes all the time) never wait for such a reader: when the lock is taken, the
+    owning thread keeps the edit in a preallocated list, applied in order by the next edit
+    or block that gets the lock, or by the next copy. The tree thus always holds the edits
+    up to some point, in the order they were made. getState and getProgramTree hand out
+    the shared nodes; use them on the owning thread only, and change the tree only through
+    this class, or copies may miss the change. */
 class PluginState : public ParameterListener,
                     public MidiControl::Listener
 {
@@ -95,7 +103,8 @@ public:
         the current program stays current. */
     virtual void addProgramTree (int index, juce::ValueTree program);
     /** Removes program index and, when it was current or lay before the current one,
-        selects next (numbered as before the removal). An index outside the bank is ignored. */
+        selects next (numbered as before the removal). An index outside the bank removes
+        nothing and moves no selection; stateChanged is posted in every case. */
     virtual void removeProgramTree (int index, int next);
 
     /** A deep copy of the bank; invalid when there is none. Safe from any thread. */
@@ -119,10 +128,14 @@ public:
     /** Records index as current, rebuilds the controller map from the program and, when
         notify is set, tells the listeners currentProgramChanged. */
     virtual void setCurrentProgramIndexInternal (int index, bool notify);
-    /** Sets a metadata text of an existing program; tells the listeners in any case. */
+    /** Sets a metadata text of an existing program; tells the listeners in any case. A key
+        the program does not hold yet is refused when storing it would give the program more
+        properties, or the tree more distinct names, than a stored tree may have, so the
+        state always reads back. */
     virtual void setProgramMetadataInternal (int index, juce::String key, juce::String value);
     /** Empties the controller map and assigns every entry of the current program, in tree
-        order; controllers whose source lies outside 0..130 are skipped. */
+        order; controllers whose source lies outside 0..130 and entries whose parameter lies
+        outside the parameters are skipped. */
     virtual void updateMidiMappings();
 
     /** Registers listener on listenerQueue and gives it alone stateChanged with a deep copy
@@ -130,6 +143,10 @@ public:
     void addListener (Listener* listener, vf::CallQueue& listenerQueue);
     /** Drops one registration of listener. */
     void removeListener (Listener* listener);
+
+    /** Applies the mirrored edits kept while another thread held the tree, when its lock is
+        free at once; never waits. The audio thread calls it at the start of every block. */
+    void applyPendingEdits();
 
     /** A deep copy of the whole state as it was at one moment, taken in short read locks
         while the owning thread goes on editing; safe from any thread. */
@@ -140,7 +157,7 @@ public:
         under the read lock; 0 when the program or the child is absent. */
     float getProgramParameterValue (int program, int position) const;
     /** The value of the position-th "parameter" of the state's own "parameters"; 0 when absent. */
-    float getInstanceParameterValue (int position) const;
+    float getStoredInstanceParameterValue (int position) const;
 
     /** Metadata text key of a program tree; empty when absent. */
     static juce::String getProgramMetadata (juce::ValueTree program, juce::String key);
@@ -183,6 +200,10 @@ protected:
 
     /** Makes tree the state tree under the write lock; the old tree is released afterwards. */
     void replaceStateTree (juce::ValueTree tree);
+    /** Most mirrored edits kept while readers hold the tree; beyond this the owner waits. */
+    static constexpr int kMaxPendingEdits = 8192;
+    /** Most kept edits the owning thread applies in one go, so that no edit takes long. */
+    static constexpr int kMaxPendingEditsPerSlice = 32;
     /** Posts stateChanged to every listener. */
     void notifyStateChanged();
 
@@ -192,21 +213,87 @@ private:
 
     juce::ValueTree treeForCallingThread (const juce::ValueTree& sharedTree) const;
 
+    /** What one edit touched, so that the version copies compare moves with it. */
+    struct TreeChange
+    {
+        enum class Kind
+        {
+            nothing,        // no node changed
+            topLevel,       // the root's own properties or parameters: copies take these last
+            currentProgram, // somewhere inside the current program
+            program,        // somewhere inside the program at position
+            bankLayout      // programs added, removed, or the bank or the tree replaced
+        };
+
+        Kind kind = Kind::nothing;
+        int position = -1;
+    };
+
+    /** A mirrored edit, recorded without allocating so it can wait for the lock. */
+    struct PendingEdit
+    {
+        enum class Kind
+        {
+            parameterValue,     // first = parameter index, min = value
+            controllerAssigned, // first = source, second = parameter, min and max
+            controllerRemoved,  // first = source, second = parameter
+            controllersReset
+        };
+
+        Kind kind = Kind::parameterValue;
+        int first = 0, second = 0;
+        float min = 0.0f, max = 0.0f;
+    };
+
+    /** Runs edit, which returns the TreeChange it made, under the write lock after the kept
+        edits, and bumps the matching version. Every change of the tree goes through here. */
+    template <class Edit>
+    void editTree (Edit&& edit);
+
+    /** Makes a mirrored edit through editTree when the lock is free, otherwise keeps it in
+        order for later; on the owning thread it waits only when the list is full. */
+    void editOrKeepPending (const PendingEdit& edit);
+    bool keepPending (const PendingEdit& edit);
+    /** Applies up to mostEdits kept edits in order; true when none is left. */
+    bool applyPendingEditsLocked (int mostEdits) const;
+    void applyPendingEditsBeforeCopy() const;
+    TreeChange applyEdit (const PendingEdit& edit) const;
+
+    // The mirrored edits themselves; under the write lock.
+    TreeChange setParameterValue (int index, float value) const;
+    TreeChange assignController (int source, int parameter, float min, float max) const;
+    TreeChange removeController (int source, int parameter) const;
+    TreeChange resetControllers() const;
+
+    // Controller and entry nodes taken out of the current program, for the next assignments.
+    static void keepSpare (std::vector<juce::ValueTree>& spares, const juce::ValueTree& node);
+    juce::ValueTree takeSpareController (int source) const;
+    juce::ValueTree takeSpareEntry (int parameter) const;
+
     // Version bookkeeping; every one of these runs under the write lock.
-    void bankLayoutChanged();
-    void programEdited (int position);
-    void currentProgramEdited();
+    void noteChange (const TreeChange& change) const;
+    void bankLayoutChanged() const;
+    void programEdited (int position) const;
+    void currentProgramEdited() const;
     void setCurrentProgramNode (int position);
 
     mutable vf::ReadWriteMutex treeLock;
     juce::ValueTree stateTree;
     juce::ValueTree currentProgramTree;
     // Where currentProgramTree was found; checked before use, since removals move programs.
-    int currentProgramPosition = -1;
+    mutable int currentProgramPosition = -1;
     // Bumped whenever programs are added, removed or the bank or the whole tree is replaced.
-    juce::uint32 bankLayoutVersion = 0;
+    mutable juce::uint32 bankLayoutVersion = 0;
     // One version per program position, bumped by every edit of that program.
-    std::vector<juce::uint32> programVersions;
+    mutable std::vector<juce::uint32> programVersions;
+    // Nodes a reset or removal took out of the tree, reused by the assignments that follow;
+    // room for every source's entries is reserved up front. Under the write lock.
+    mutable std::vector<juce::ValueTree> spareControllers, spareEntries;
+    // Mirrored edits kept while the lock was taken: a ring written only by the owning
+    // thread and emptied, in order, by whichever thread holds the write lock.
+    std::unique_ptr<PendingEdit[]> pendingEdits;
+    std::atomic<size_t> pendingEditsKept{ 0 };
+    mutable std::atomic<size_t> pendingEditsApplied{ 0 };
     vf::Listeners<Listener> listeners;
     MidiControl midiControl;
     int numInstanceParameters = 0;

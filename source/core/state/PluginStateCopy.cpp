@@ -53,6 +53,9 @@ public:
 
     juce::ValueTree take (const ClosingStep& closingStep)
     {
+        // Edits the owner kept while readers held the tree belong to the copy too.
+        state.applyPendingEditsBeforeCopy();
+
         for (int pass = 0; pass < maxBankPasses; ++pass)
         {
             const auto bankCopied = copyBank();

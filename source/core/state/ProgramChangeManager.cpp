@@ -105,7 +105,7 @@ bool ProgramChangeManager::isSwitchingTo (int candidate) const
     return fading && program == candidate;
 }
 
-bool ProgramChangeManager::announce()
+bool ProgramChangeManager::announceAndCheckStillSwitching()
 {
     // The listeners on "Audio" run at once, together with every call waiting there. Those
     // calls may retarget the switch or end it with a direct selection: announce again
@@ -135,6 +135,10 @@ void ProgramChangeManager::loadNextParameter()
 
 void ProgramChangeManager::process (juce::AudioBuffer<float>& buffer)
 {
+    // Mirrored edits kept while another thread held the tree reach it here at the latest,
+    // before any value is loaded from it.
+    owner.applyPendingEdits();
+
     const vf::ReadWriteMutex::ScopedWriteLock write (lock);
 
     if (! fading)
@@ -162,7 +166,7 @@ void ProgramChangeManager::process (juce::AudioBuffer<float>& buffer)
         {
             if (nextParameter == 0)
             {
-                if (! announce())
+                if (! announceAndCheckStillSwitching())
                     return;
 
                 gain = 0.0f;

@@ -84,7 +84,9 @@ public:
 
 private:
     float fadeStep() const noexcept;
-    bool announce();
+    /** Announces the target to the listeners, again while calls they ran retargeted it;
+        false when one of them ended the switch. */
+    bool announceAndCheckStillSwitching();
     void loadNextParameter();
 
     int program = 0;

@@ -103,6 +103,32 @@ void ReadWriteMutex::enterWrite() const noexcept
     }
 }
 
+bool ReadWriteMutex::tryEnterWrite() const noexcept
+{
+    jassert (findHeldReadLock (this) == nullptr);
+
+    if (! writerMutex.tryEnter())
+        return false;
+
+    // Announced before the readers are counted, so that a reader arriving now backs off.
+    writers.fetch_add (1);
+
+    if (writeDepth == 0)
+    {
+        if (readers.load() > 0)
+        {
+            writers.fetch_sub (1);
+            writerMutex.exit();
+            return false;
+        }
+
+        writingThread.store (juce::Thread::getCurrentThreadId());
+    }
+
+    ++writeDepth;
+    return true;
+}
+
 void ReadWriteMutex::exitWrite() const noexcept
 {
     if (--writeDepth == 0)

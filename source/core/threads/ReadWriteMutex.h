@@ -27,7 +27,12 @@ public:
         reader has left. */
     void enterWrite() const noexcept;
 
-    /** Leaves one level of the write lock taken by enterWrite. */
+    /** Enters as the writer only when that needs no waiting: false, without having
+        changed anything, when another thread holds the writer mutex or readers are inside.
+        A thread that must never wait for another (the audio thread) edits through this. */
+    bool tryEnterWrite() const noexcept;
+
+    /** Leaves one level of the write lock taken by enterWrite or tryEnterWrite. */
     void exitWrite() const noexcept;
 
     /** Holds the read lock for the lifetime of the object. */

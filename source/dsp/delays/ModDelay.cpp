@@ -19,10 +19,14 @@ constexpr int kClearedPerSample = 100;
 constexpr double kRampStepFraction = 0.125;
 
 constexpr double kLongestDelay = (double) ModDelay::kLineLength;
+
+/** Samples in the line. The input is written before the line is read, so the line holds one
+    sample more than the longest delay: the sample that delay reads is not yet overwritten. */
+constexpr int kLineSamples = ModDelay::kLineLength + 1;
 }
 
 ModDelay::ModDelay()
-    : line (new float[kLineLength])
+    : line (new float[kLineSamples])
 {
 }
 
@@ -30,15 +34,15 @@ void ModDelay::process (float* buffer, int n)
 {
     Controlled::process (buffer, n);
 
-    if (clearedCount < kLineLength)
+    if (clearedCount < kLineSamples)
     {
         // Clear once for the whole block, before its samples are read.
-        const int clearEnd = std::min (clearedCount + kClearedPerSample * std::max (n, 0), kLineLength);
+        const int clearEnd = std::min (clearedCount + kClearedPerSample * std::max (n, 0), kLineSamples);
         std::fill (line.get() + clearedCount, line.get() + clearEnd, 0.0f);
         clearedCount = clearEnd;
     }
 
-    const bool lineCleared = clearedCount >= kLineLength;
+    const bool lineCleared = clearedCount >= kLineSamples;
     const bool hasControl = getControlInput() != nullptr;
     const float* controlValues = getControlValues();
     float* const lineSamples = line.get();
@@ -58,7 +62,7 @@ void ModDelay::process (float* buffer, int n)
         if (delay == 0.0)
         {
             lineSamples[writeIndex] = x;
-            writeIndex = writeIndex + 1 < kLineLength ? writeIndex + 1 : 0;
+            writeIndex = writeIndex + 1 < kLineSamples ? writeIndex + 1 : 0;
             continue;
         }
 
@@ -79,22 +83,22 @@ void ModDelay::process (float* buffer, int n)
         double readPosition = (double) writeIndex - delay;
 
         if (readPosition < 0.0)
-            readPosition = readPosition + kLongestDelay;
+            readPosition = readPosition + (double) kLineSamples;
 
         int k = (int) std::floor (readPosition);
         const float frac = (float) (readPosition - (double) k);
 
         // A position a hair below zero can round up to the line's end when wrapped.
-        if (k >= kLineLength)
-            k = k - kLineLength;
+        if (k >= kLineSamples)
+            k = k - kLineSamples;
 
         // The write comes before the read, so a delay below one sample mixes in the current input.
         lineSamples[writeIndex] = x;
-        writeIndex = writeIndex + 1 < kLineLength ? writeIndex + 1 : 0;
+        writeIndex = writeIndex + 1 < kLineSamples ? writeIndex + 1 : 0;
 
         if (lineCleared)
         {
-            const int next = k + 1 < kLineLength ? k + 1 : 0;
+            const int next = k + 1 < kLineSamples ? k + 1 : 0;
             buffer[i] = frac * lineSamples[next] + (1.0f - frac) * lineSamples[k];
         }
     }

@@ -8,13 +8,13 @@ namespace SPKit
 {
 
 /** A delay whose length in samples (fractional, read with linear interpolation) comes from its
-    control input and moves in straight ramps between control values. The line of kLineLength
-    samples is allocated by the constructor only; the length limit does not follow the rate, so a
-    rate change never allocates. */
+    control input and moves in straight ramps between control values. The line, one sample longer
+    than the longest delay of kLineLength samples, is allocated by the constructor only; the length
+    limit does not follow the rate, so a rate change never allocates. */
 class ModDelay : public virtual Controlled
 {
 public:
-    /** Samples in the line: ten seconds at 44100 Hz, also the longest delay. */
+    /** The longest delay in samples: ten seconds at 44100 Hz. */
     static constexpr int kLineLength = 441000;
 
     /** Allocates the line; it is cleared lazily while the unit runs. */

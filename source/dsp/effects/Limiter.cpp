@@ -4,6 +4,7 @@
 #include "dsp/effects/Limiter.h"
 
 #include <cmath>
+#include <limits>
 
 namespace SPKit
 {
@@ -12,6 +13,9 @@ namespace
 {
 /** Share of a step still to go when the attack or release time has passed. */
 constexpr float kRemainingAfterTime = 0.01f;
+
+/** The largest finite magnitude: anything above it is infinite or not a number. */
+constexpr float kLargestLevel = std::numeric_limits<float>::max();
 
 /** Milliseconds to seconds. */
 constexpr float kSecondsPerMillisecond = 0.001f;
@@ -27,19 +31,30 @@ void Limiter::process (float* buffer, int n)
 {
     Base::process (buffer, n);
 
+    // The follower's state in locals, so that it stays in registers while buffer is written.
+    const float rise = attackCoefficient, fall = releaseCoefficient, ceiling = limit;
+    float envelope = level;
+
     for (int i = 0; i < n; ++i)
     {
         const float x = buffer[i];
         const float a = std::abs (x);
 
-        if (a > level)
-            level = a + (level - a) * attackCoefficient;
-        else
-            level = a + (level - a) * releaseCoefficient;
+        // A sample that is not a number or infinite tells nothing about the level; followed, it
+        // would leave the level not a number for good and the limiter would stop limiting.
+        if (a <= kLargestLevel)
+        {
+            if (a > envelope)
+                envelope = a + (envelope - a) * rise;
+            else
+                envelope = a + (envelope - a) * fall;
+        }
 
-        if (level > limit)
-            buffer[i] = x * (limit / level);
+        if (envelope > ceiling)
+            buffer[i] = x * (ceiling / envelope);
     }
+
+    level = envelope;
 }
 
 void Limiter::setSamplingRate (float hz)

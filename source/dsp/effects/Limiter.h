@@ -6,7 +6,8 @@ namespace SPKit
 {
 
 /** A peak limiter: an envelope follower with separate attack and release, and gain reduction while
-    the envelope is above the limit. The envelope level survives reset unless it is not finite. */
+    the envelope is above the limit. Samples that are not finite leave the envelope as it is. The
+    envelope level survives reset unless it is not finite. */
 class Limiter : public virtual Base
 {
 public:

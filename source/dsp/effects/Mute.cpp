@@ -32,6 +32,18 @@ void Mute::process (float* output, int n)
 
     Base::process (output, n);
 
+    // Audible and settled (the fade-in has ended, or none ran): every step leaves the gain as it
+    // is, so the block is scaled by one factor.
+    if (step == 0.0f && inputResetDone && gain >= 0.0f && gain <= 1.0f)
+    {
+        const float scale = gain * gain;
+
+        for (int i = 0; i < n; ++i)
+            output[i] = scale * output[i];
+
+        return;
+    }
+
     for (int i = 0; i < n; ++i)
     {
         output[i] = gain * gain * output[i];

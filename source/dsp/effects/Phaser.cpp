@@ -88,21 +88,43 @@ void Phaser::process (float* buffer, int n)
     else if (loopGain < -kMaximumFeedback)
         loopGain = -kMaximumFeedback;
 
+    // The all-pass states in locals, so that they stay in registers while buffer is written.
+    static_assert (numStages == 4, "the loop below runs four stages");
+    float z0 = stages[0].state, z1 = stages[1].state, z2 = stages[2].state, z3 = stages[3].state;
+    float last = lastOutput;
+    const float wet = depth;
+
     for (int i = 0; i < n; ++i)
     {
         const float input = buffer[i];
-        float v = input + loopGain * lastOutput;
+        float v = input + loopGain * last;
+        float y;
 
-        for (auto& stage : stages)
-        {
-            const float y = stage.state - stage.coefficient * v;
-            stage.state = v + stage.coefficient * y;
-            v = y;
-        }
+        y = z0 - a * v;
+        z0 = v + a * y;
+        v = y;
 
-        lastOutput = v;
-        buffer[i] = input + depth * v;
+        y = z1 - a * v;
+        z1 = v + a * y;
+        v = y;
+
+        y = z2 - a * v;
+        z2 = v + a * y;
+        v = y;
+
+        y = z3 - a * v;
+        z3 = v + a * y;
+        v = y;
+
+        last = v;
+        buffer[i] = input + wet * v;
     }
+
+    stages[0].state = z0;
+    stages[1].state = z1;
+    stages[2].state = z2;
+    stages[3].state = z3;
+    lastOutput = last;
 }
 
 void Phaser::setSamplingRate (float hz)

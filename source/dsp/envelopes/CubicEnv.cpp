@@ -27,34 +27,62 @@ CubicEnv::~CubicEnv()
 void CubicEnv::process (float* buffer, int n)
 {
     Base::process (buffer, n);
+    int i = 0;
 
-    for (int i = 0; i < n; ++i)
+    while (i < n && currentSlope < slopeCount)
     {
-        if (currentSlope < slopeCount)
+        // The running slope, with its state in locals so that it stays in registers while buffer
+        // is written.
+        const float duration = slopes[currentSlope].duration;
+        const double change = acceleration;
+        double value = level, step = velocity;
+        int count = counter;
+        bool ended = false;
+
+        for (; i < n; ++i)
         {
-            ++counter;
-            level = level + velocity;
-            velocity = velocity + acceleration;
+            ++count;
+            value = value + step;
+            step = step + change;
 
-            if ((float) counter >= slopes[currentSlope].duration)
+            if ((float) count >= duration)
             {
-                level = slopes[currentSlope].level;
-
-                if (currentSlope + 1 < slopeCount)
-                {
-                    setCurrentSlope (currentSlope + 1);
-                }
-                else
-                {
-                    velocity = 0.0;
-                    acceleration = 0.0;
-                    currentSlope = slopeCount;
-                }
+                ended = true;
+                break;
             }
+
+            buffer[i] = buffer[i] * (float) value;
+        }
+
+        level = value;
+        velocity = step;
+        counter = count;
+
+        if (! ended)
+            return;
+
+        level = slopes[currentSlope].level;
+
+        if (currentSlope + 1 < slopeCount)
+        {
+            setCurrentSlope (currentSlope + 1);
+        }
+        else
+        {
+            velocity = 0.0;
+            acceleration = 0.0;
+            currentSlope = slopeCount;
         }
 
         buffer[i] = buffer[i] * (float) level;
+        ++i;
     }
+
+    // Idle after the last slope: the level holds.
+    const float held = (float) level;
+
+    for (; i < n; ++i)
+        buffer[i] = buffer[i] * held;
 }
 
 void CubicEnv::setSamplingRate (float hz)

@@ -24,28 +24,55 @@ Envelope::~Envelope()
 void Envelope::process (float* buffer, int n)
 {
     Base::process (buffer, n);
+    int i = 0;
 
-    for (int i = 0; i < n; ++i)
+    while (i < n && currentSlope < slopeCount)
     {
-        if (currentSlope < slopeCount)
+        // The running slope, with its state in locals so that it stays in registers while buffer
+        // is written.
+        const float duration = slopes[currentSlope].duration;
+        const double step = increment;
+        double value = level;
+        int count = counter;
+        bool ended = false;
+
+        for (; i < n; ++i)
         {
-            ++counter;
-            level = level + increment;
+            ++count;
+            value = value + step;
 
-            // The slope ends on its exact level, whatever the ramp's rounding.
-            if ((float) counter >= slopes[currentSlope].duration)
+            if ((float) count >= duration)
             {
-                level = slopes[currentSlope].level;
-
-                if (currentSlope + 1 < slopeCount)
-                    setCurrentSlope (currentSlope + 1);
-                else
-                    currentSlope = slopeCount;
+                ended = true;
+                break;
             }
+
+            buffer[i] = buffer[i] * (float) value;
         }
 
+        level = value;
+        counter = count;
+
+        if (! ended)
+            return;
+
+        // The slope ends on its exact level, whatever the ramp's rounding.
+        level = slopes[currentSlope].level;
+
+        if (currentSlope + 1 < slopeCount)
+            setCurrentSlope (currentSlope + 1);
+        else
+            currentSlope = slopeCount;
+
         buffer[i] = buffer[i] * (float) level;
+        ++i;
     }
+
+    // Idle after the last slope: the level holds.
+    const float held = (float) level;
+
+    for (; i < n; ++i)
+        buffer[i] = buffer[i] * held;
 }
 
 void Envelope::setSamplingRate (float hz)

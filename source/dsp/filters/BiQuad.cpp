@@ -3,6 +3,7 @@
 // coefficients would be unstable fall back to the same law in double precision.
 
 #include "dsp/filters/BiQuad.h"
+#include "dsp/graph/SameValue.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -19,10 +20,11 @@ constexpr float kMaximumFrequencyRatio = 0.4f;
     and below it the filter would turn unstable. */
 constexpr float kMinimumFrequency = 1.0f;
 
-/** Narrowest bandwidth in octaves of the low-pass and high-pass. At zero bandwidth (Q = 1) their
-    poles sit on the unit circle and a signal at the corner frequency grows without bound; this
-    keeps the resonance near +63 dB and only touches Q above 0.999. The other types stay bounded
-    at zero bandwidth (their numerator cancels the poles or is 0) and keep the plain law. */
+/** Narrowest bandwidth in octaves of every type that uses it. At zero bandwidth (Q = 1) the poles
+    sit on the unit circle: the low-pass and high-pass grow without bound at their corner, and the
+    band-pass, notch and peak ring for ever once their input stops. This keeps the resonance of the
+    low-pass and high-pass near +63 dB, lets the others die away, and only touches Q above 0.999.
+    The shelves do not use the bandwidth. */
 constexpr float kMinimumBandwidth = 0.001f;
 
 template <typename Real>
@@ -143,11 +145,6 @@ bool isBounded (const Coefficients<Real>& c, int type)
         if (! std::isfinite (coefficient))
             return false;
 
-    // Zero-bandwidth band-pass, notch and peak put their poles on the unit circle but cancel
-    // them with their zeros (or have none).
-    if (c.a2 == (Real) 1 && type >= BiQuad::bandPass && type <= BiQuad::peakEQ)
-        return true;
-
     // The stability triangle, evaluated exactly in double: a pole radius below 1 and no real pole
     // at or beyond z = 1 or z = -1.
     const double a1 = (double) c.a1, a2 = (double) c.a2;
@@ -170,13 +167,14 @@ void BiQuad::process (float* buffer, int n)
         return;
     }
 
-    // A control sample recomputes the coefficients before it is filtered.
+    // A control sample recomputes the coefficients before it is filtered; one that repeats the
+    // gain leaves them as they are, so the recursion runs on without a break.
     const float* gains = getControlValues();
     int start = 0;
 
     for (int i = 0; i < n; ++i)
     {
-        if (isControlSample())
+        if (isControlSample() && ! isSameValue (gains[i], gain))
         {
             filter (buffer, start, i);
             setGain (gains[i]);
@@ -191,16 +189,25 @@ void BiQuad::filter (float* buffer, int begin, int end) noexcept
 {
     if (! precise.active)
     {
+        // Coefficients and memory in locals, so that they stay in registers while buffer is written.
+        const float c0 = b0, c1 = b1, c2 = b2, d1 = a1, d2 = a2;
+        float in1 = x1, in2 = x2, out1 = y1, out2 = y2;
+
         for (int i = begin; i < end; ++i)
         {
             const float x = buffer[i];
-            const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
+            const float y = c0 * x + c1 * in1 + c2 * in2 - d1 * out1 - d2 * out2;
+            in2 = in1;
+            in1 = x;
+            out2 = out1;
+            out1 = y;
             buffer[i] = y;
         }
+
+        x1 = in1;
+        x2 = in2;
+        y1 = out1;
+        y2 = out2;
     }
     else
     {
@@ -257,6 +264,10 @@ void BiQuad::setGainInput (Processor* p)
 
 void BiQuad::setGain (float db)
 {
+    // A gain input at rest repeats its value every update; the coefficients already follow it.
+    if (isSameValue (db, gain))
+        return;
+
     gain = db;
     calculateCoeffs();
 }
@@ -293,9 +304,8 @@ void BiQuad::calculateCoeffs()
         f0 = kMinimumFrequency;
 
     float bandwidth = 1.0f - Q;
-    const bool resonantPass = type == lowPass || type == highPass;
 
-    if (resonantPass && ! (bandwidth >= kMinimumBandwidth))
+    if (! (bandwidth >= kMinimumBandwidth))
         bandwidth = kMinimumBandwidth;
 
     const bool wasPrecise = precise.active;

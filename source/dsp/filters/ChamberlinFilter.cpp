@@ -2,6 +2,7 @@
 // the sound the presets were voiced with, so do not regroup the expressions.
 
 #include "dsp/filters/ChamberlinFilter.h"
+#include "dsp/graph/SameValue.h"
 
 #include <cmath>
 
@@ -52,14 +53,18 @@ void ChamberlinFilter::setCutOffInput (Processor* p)
 void ChamberlinFilter::setCutOff (float hz)
 {
     const float highest = samplingRate / kCutoffRateDivisor;
+    float limited = hz;
 
     if (hz > highest)
-        cutoff = highest;
+        limited = highest;
     else if (hz < kMinimumCutoff)
-        cutoff = kMinimumCutoff;
-    else
-        cutoff = hz;
+        limited = kMinimumCutoff;
 
+    // A cutoff input at rest repeats its value every update; the coefficients already follow it.
+    if (isSameValue (limited, cutoff))
+        return;
+
+    cutoff = limited;
     calculateCoeffs();
 }
 
@@ -85,29 +90,48 @@ void ChamberlinFilter::calculateCoeffs()
     inputScale = 1.0f;
 }
 
-void ChamberlinHighPass::process (float* buffer, int n)
+template <bool BandOutput>
+void ChamberlinFilter::filterBlock (float* buffer, int n)
 {
-    Controlled::process (buffer, n);
-
     const bool controlled = getControlInput() != nullptr;
     const float* cutoffs = getControlValues();
 
+    // Coefficients and integrators in locals, so that they stay in registers while buffer is
+    // written; a new cutoff changes only the coefficients.
+    float low = lowState, band = bandState;
+    float coefficient = f, damping = q, scale = inputScale;
+
     for (int i = 0; i < n; ++i)
-        buffer[i] = tick (buffer[i], cutoffs, i, controlled);
+    {
+        if (controlled && isControlSample())
+        {
+            setCutOff (cutoffs[i]);
+            coefficient = f;
+            damping = q;
+            scale = inputScale;
+        }
+
+        const float x = buffer[i];
+        low = low + coefficient * band;
+        const float high = scale * x - low - damping * band;
+        band = coefficient * high + band;
+        buffer[i] = BandOutput ? band : high;
+    }
+
+    lowState = low;
+    bandState = band;
+}
+
+void ChamberlinHighPass::process (float* buffer, int n)
+{
+    Controlled::process (buffer, n);
+    filterBlock<false> (buffer, n);
 }
 
 void ChamberlinBandPass::process (float* buffer, int n)
 {
     Controlled::process (buffer, n);
-
-    const bool controlled = getControlInput() != nullptr;
-    const float* cutoffs = getControlValues();
-
-    for (int i = 0; i < n; ++i)
-    {
-        tick (buffer[i], cutoffs, i, controlled);
-        buffer[i] = bandState;
-    }
+    filterBlock<true> (buffer, n);
 }
 
 }

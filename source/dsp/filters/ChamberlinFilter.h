@@ -33,18 +33,10 @@ public:
     virtual void calculateCoeffs();
 
 protected:
-    /** Advances the filter by one input sample; returns the high-pass output and leaves the new
-        band-pass output in bandState. Applies a control value first when one is due. */
-    float tick (float x, const float* cutoffs, int i, bool controlled) noexcept
-    {
-        if (controlled && isControlSample())
-            setCutOff (cutoffs[i]);
-
-        lowState = lowState + f * bandState;
-        const float high = inputScale * x - lowState - q * bandState;
-        bandState = f * high + bandState;
-        return high;
-    }
+    /** Filters buffer in place, writing the band-pass output when BandOutput is set and the
+        high-pass output otherwise. Applies a control value first on every sample that is due one. */
+    template <bool BandOutput>
+    void filterBlock (float* buffer, int n);
 
     float cutoff = 1.0f;
     float resonance = 0.0f;

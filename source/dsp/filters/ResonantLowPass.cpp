@@ -37,16 +37,28 @@ void ResonantLowPass::process (float* buffer, int n)
     const bool controlled = getControlInput() != nullptr;
     const float* cutoffs = getControlValues();
 
+    // Coefficients and stages in locals, so that they stay in registers while buffer is written;
+    // a new cutoff changes only the coefficients.
+    float s1 = stage1, s2 = stage2;
+    float coefficient = f, loopGain = feedback;
+
     for (int i = 0; i < n; ++i)
     {
         if (controlled && isControlSample())
+        {
             setCutOff (cutoffs[i]);
+            coefficient = f;
+            loopGain = feedback;
+        }
 
         const float x = kInputScale * buffer[i];
-        stage1 = ((stage1 - stage2) * feedback + (x - stage1)) * f + stage1;
-        stage2 = (stage1 - stage2) * f + stage2;
-        buffer[i] = stage2 + stage2;
+        s1 = ((s1 - s2) * loopGain + (x - s1)) * coefficient + s1;
+        s2 = (s1 - s2) * coefficient + s2;
+        buffer[i] = s2 + s2;
     }
+
+    stage1 = s1;
+    stage2 = s2;
 }
 
 void ResonantLowPass::setSamplingRate (float hz)

@@ -49,20 +49,29 @@ void Controlled::inputControl (int n)
     int readPosition = kMaxBlockSize - controlCount;
     controlInput->process (controlValues + readPosition, controlCount);
 
+    // The ramp's state in locals, so that it stays in registers while the values are written.
+    float value = current, step = increment, end = target;
+    int position = segmentPosition;
+
     for (int j = 0; j < n; ++j)
     {
-        if (segmentPosition == kControlRateFactor)
+        if (position == kControlRateFactor)
         {
-            current = target;
-            target = controlValues[readPosition++];
-            increment = (target - current) * kControlRateScale;
-            segmentPosition = 0;
+            value = end;
+            end = controlValues[readPosition++];
+            step = (end - value) * kControlRateScale;
+            position = 0;
         }
 
-        controlValues[j] = current;
-        current = current + increment;
-        ++segmentPosition;
+        controlValues[j] = value;
+        value = value + step;
+        ++position;
     }
+
+    current = value;
+    increment = step;
+    target = end;
+    segmentPosition = position;
 }
 
 void Controlled::setControlInput (Processor* p)

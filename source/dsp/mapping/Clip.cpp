@@ -12,11 +12,12 @@ void Clip::setClip (float newLow, float newHigh)
 void Clip::process (float* buffer, int n)
 {
     Base::process (buffer, n);
+    const float lowest = low, highest = high;
 
     for (int i = 0; i < n; ++i)
     {
         const float x = buffer[i];
-        buffer[i] = low > x ? low : (x > high ? high : x);
+        buffer[i] = lowest > x ? lowest : (x > highest ? highest : x);
     }
 }
 

@@ -17,8 +17,12 @@ void Gain::process (float* buffer, int n)
 {
     Base::process (buffer, n);
 
+    // Per-sample values live in locals throughout the kit: the compiler cannot tell the samples
+    // written through buffer from a unit's own float members, and would reload those every sample.
+    const float g = gain;
+
     for (int i = 0; i < n; ++i)
-        buffer[i] = buffer[i] * gain;
+        buffer[i] = buffer[i] * g;
 }
 
 void SmoothGain::setTime (float seconds)
@@ -35,12 +39,26 @@ void SmoothGain::process (float* buffer, int n)
 {
     Base::process (buffer, n);
     const float coefficient = smoothing.getCoefficient();
+    const float target = gain;
+    float current = currentGain;
+    int i = 0;
 
-    for (int i = 0; i < n; ++i)
+    for (; i < n; ++i)
     {
-        currentGain = (gain - currentGain) * coefficient + currentGain;
-        buffer[i] = buffer[i] * currentGain;
+        const float next = smoothingStep (current, target, coefficient);
+
+        if (isSameValue (next, current))
+            break;
+
+        current = next;
+        buffer[i] = buffer[i] * current;
     }
+
+    // Settled: every further step gives the same gain.
+    for (; i < n; ++i)
+        buffer[i] = buffer[i] * current;
+
+    currentGain = current;
 }
 
 void SmoothGain::setSamplingRate (float hz)

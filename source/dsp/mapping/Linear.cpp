@@ -12,9 +12,10 @@ void Linear::setCoeffs (float newA, float newB)
 void Linear::process (float* buffer, int n)
 {
     Base::process (buffer, n);
+    const float slope = a, offset = b;
 
     for (int i = 0; i < n; ++i)
-        buffer[i] = a * buffer[i] + b;
+        buffer[i] = slope * buffer[i] + offset;
 }
 
 void SmoothLinear::setTime (float seconds)
@@ -31,13 +32,29 @@ void SmoothLinear::process (float* buffer, int n)
 {
     Base::process (buffer, n);
     const float coefficient = smoothing.getCoefficient();
+    const float targetA = a, targetB = b;
+    float slope = currentA, offset = currentB;
+    int i = 0;
 
-    for (int i = 0; i < n; ++i)
+    for (; i < n; ++i)
     {
-        currentA = (a - currentA) * coefficient + currentA;
-        currentB = (b - currentB) * coefficient + currentB;
-        buffer[i] = currentA * buffer[i] + currentB;
+        const float nextSlope = smoothingStep (slope, targetA, coefficient);
+        const float nextOffset = smoothingStep (offset, targetB, coefficient);
+
+        if (isSameValue (nextSlope, slope) && isSameValue (nextOffset, offset))
+            break;
+
+        slope = nextSlope;
+        offset = nextOffset;
+        buffer[i] = slope * buffer[i] + offset;
     }
+
+    // Settled: every further step gives the same coefficients.
+    for (; i < n; ++i)
+        buffer[i] = slope * buffer[i] + offset;
+
+    currentA = slope;
+    currentB = offset;
 }
 
 void SmoothLinear::setSamplingRate (float hz)

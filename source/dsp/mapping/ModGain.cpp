@@ -22,15 +22,18 @@ void ModGain::process (float* buffer, int n)
         const float* controlValues = getControlValues();
 
         for (int i = 0; i < n; ++i)
-        {
-            gain = controlValues[i];
-            buffer[i] = buffer[i] * gain;
-        }
+            buffer[i] = buffer[i] * controlValues[i];
+
+        // The gain follows the control stream; it keeps the last value applied.
+        if (n > 0)
+            gain = controlValues[n - 1];
     }
     else
     {
+        const float g = gain;
+
         for (int i = 0; i < n; ++i)
-            buffer[i] = buffer[i] * gain;
+            buffer[i] = buffer[i] * g;
     }
 }
 

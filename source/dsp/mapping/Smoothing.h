@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/graph/SPKitConstants.h"
+#include "dsp/graph/SameValue.h"
 
 #include <cmath>
 
@@ -18,6 +19,12 @@ inline float smoothingCoefficient (float hz, float timeSeconds)
     const float samples = hz * timeSeconds;
     const float coefficient = 1.0f - std::exp (-1.0f / samples);
     return coefficient >= 0.0f ? coefficient : 1.0f;
+}
+
+/** One step of a one-pole smoother toward target, in the order every smoothed unit computes it. */
+inline float smoothingStep (float current, float target, float coefficient) noexcept
+{
+    return (target - current) * coefficient + current;
 }
 
 /** The time constant of a one-pole smoother and its per-sample coefficient, kept in step. */

@@ -22,15 +22,24 @@ void LFO::process (float* buffer, int n)
     const bool hasFrequencyInput = getFrequencyInput() != nullptr;
     const float* control = getControlValues();
 
+    // The recursion's state in locals, so that it stays in registers while buffer is written.
+    float out = x, quadrature = y, turn = coefficient;
+
     for (int i = 0; i < n; ++i)
     {
         if (hasFrequencyInput && i % kControlRateFactor == 0)
+        {
             setFrequency (control[i]);
+            turn = coefficient;
+        }
 
-        x = x - coefficient * y;
-        y = coefficient * x + y;
-        buffer[i] = x;
+        out = out - turn * quadrature;
+        quadrature = turn * out + quadrature;
+        buffer[i] = out;
     }
+
+    x = out;
+    y = quadrature;
 }
 
 LFO::FourWide::FourWide (LFO* const modulators[4])

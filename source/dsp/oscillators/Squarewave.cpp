@@ -15,25 +15,34 @@ void Squarewave::process (float* buffer, int n)
     const bool hasFrequencyInput = getFrequencyInput() != nullptr;
     const float* control = getControlValues();
 
+    // The wave's state in locals, so that it stays in registers while buffer is written.
+    float position = phase, step = increment, level = value;
+
     for (int i = 0; i < n; ++i)
     {
         if (hasFrequencyInput && isControlSample())
+        {
             setFrequency (control[i]);
-
-        phase = phase + increment;
-
-        if (phase > pi && value == 1.0f)
-        {
-            value = -1.0f;
-        }
-        else if (phase > twoPi)
-        {
-            phase = phase - twoPi;
-            value = 1.0f;
+            step = increment;
         }
 
-        buffer[i] = value;
+        position = position + step;
+
+        if (position > pi && level == 1.0f)
+        {
+            level = -1.0f;
+        }
+        else if (position > twoPi)
+        {
+            position = position - twoPi;
+            level = 1.0f;
+        }
+
+        buffer[i] = level;
     }
+
+    phase = position;
+    value = level;
 }
 
 void Squarewave::setSamplingRate (float hz)

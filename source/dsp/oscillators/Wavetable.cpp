@@ -38,7 +38,8 @@ Wavetable::Wavetable (__rep* adopted)
 Wavetable::Wavetable (const Wavetable& other)
     : rep (other.rep)
 {
-    ++rep->referenceCount;
+    // A new share needs no ordering: the one it is copied from keeps the set alive meanwhile.
+    rep->referenceCount.fetch_add (1, std::memory_order_relaxed);
 }
 
 Wavetable::~Wavetable()
@@ -48,7 +49,8 @@ Wavetable::~Wavetable()
 
 void Wavetable::release()
 {
-    if (--rep->referenceCount == 0)
+    // The last share must see every other thread's use of the set finished before freeing it.
+    if (rep->referenceCount.fetch_sub (1, std::memory_order_acq_rel) == 1)
         delete rep;
 
     rep = nullptr;
@@ -60,7 +62,7 @@ Wavetable& Wavetable::operator= (const Wavetable& other)
     {
         release();
         rep = other.rep;
-        ++rep->referenceCount;
+        rep->referenceCount.fetch_add (1, std::memory_order_relaxed);
     }
 
     return *this;
@@ -103,7 +105,7 @@ const int* Wavetable::getTable2Frq() const
 
 int Wavetable::getReferenceCount() const
 {
-    return rep->referenceCount;
+    return rep->referenceCount.load();
 }
 
 } // namespace SPKit

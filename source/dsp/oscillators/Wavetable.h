@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 namespace SPKit
 {
 
@@ -28,7 +30,9 @@ public:
         float** evenTables = nullptr;
         int* frq2Table = nullptr;
         int* table2Frq = nullptr;
-        int referenceCount = 1;
+        /** Atomic, since hosts create and destroy instances on several threads at once. */
+        std::atomic<int> referenceCount{ 1 };
+
         void* storage = nullptr;
 
         __rep (const __rep&) = delete;

@@ -373,6 +373,11 @@ TEST (LegacyChunk, NonLegacyDataIsReadAsATree)
     olderState.setProperty ("currentBankIndex", 1e300, nullptr);
     EXPECT_FALSE (bank (toBytes (olderState)).isValid());
 
+    // The chosen bank is checked like any other: a junk node holding an empty "preset" is none.
+    olderState.setProperty ("currentBankIndex", 0, nullptr);
+    banks.getChild (0).appendChild (juce::ValueTree (ids::preset), nullptr);
+    EXPECT_FALSE (bank (toBytes (olderState)).isValid());
+
     EXPECT_FALSE (bank (Bytes (300, 0x5A)).isValid());
     EXPECT_FALSE (convertVstBankChunk (nullptr, 0).isValid());
     EXPECT_FALSE (convertVstProgramChunk (nullptr, -4).isValid());

@@ -62,8 +62,8 @@ TEST_F (FactoryPresets, ProviderDescribesTheParameterSpace)
     EXPECT_EQ (provider.getProgramParameterName (0), "kOscRetrigMode");
     EXPECT_EQ (provider.getProgramParameterName (120), "kEq2Gain");
     EXPECT_EQ (provider.getInstanceParameterName (0), "kMasterLevel");
-    EXPECT_EQ (provider.getInstanceParameterValue (0), 0.5f);
-    EXPECT_EQ (provider.getInstanceParameterValue (1), 0.0f);
+    EXPECT_EQ (provider.getInstanceParameterDefault (0), 0.5f);
+    EXPECT_EQ (provider.getInstanceParameterDefault (1), 0.0f);
     EXPECT_EQ (provider.getPreset (0).getNumProgramParameters(), 121);
 }
 

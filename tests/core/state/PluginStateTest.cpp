@@ -1,6 +1,7 @@
 #include "core/threads/ManualCallQueue.h"
 #include "core/state/PluginState.h"
 #include "core/state/StateTreeIds.h"
+#include "core/state/TreeReader.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,9 @@ namespace ids = Halvorn::StateTreeIds;
 using Halvorn::PluginState;
 using Events = std::vector<std::string>;
 
-// A small bank: eight programs of three parameters, one instance parameter.
+// A small bank: eight programs of seven parameters, one instance parameter (index 7).
 constexpr int numTestPrograms = 8;
-constexpr int numTestProgramParameters = 3;
+constexpr int numTestProgramParameters = 7;
 
 juce::ValueTree makeProgram (const juce::String& name, int numParameters = numTestProgramParameters)
 {
@@ -150,8 +151,8 @@ TEST_F (BankOnAudio, AddAndRemove_KeepOrMoveTheSelectionByTheBankRules)
         { "remove the current, next 4", false, 3, 4, 3, "P4", 7, { "current 3", "state" } },
         { "remove one before, next 3", false, 1, 3, 2, "P3", 7, { "current 2", "state" } },
         { "remove one after", false, 5, 3, 3, "P3", 7, { "state" } },
-        { "remove beyond the bank", false, numTestPrograms, 0, 3, "P3", 8, {} },
-        { "remove at a negative index", false, -1, 0, 3, "P3", 8, {} },
+        { "remove beyond the bank", false, numTestPrograms, 0, 3, "P3", 8, { "state" } },
+        { "remove at a negative index", false, -1, 0, 3, "P3", 8, { "state" } },
     };
 
     for (const auto& c : cases)
@@ -190,7 +191,7 @@ TEST_F (BankOnAudio, SetBankTree_SelectsFirstProgramSilentlyAndAppendKeepsSelect
     EXPECT_EQ (heard(), (Events{ "state" }));
 }
 
-TEST_F (BankOnAudio, Selection_KeepsAtMostFiveEntriesPerSourceAndSkipsUnknownSources)
+TEST_F (BankOnAudio, Selection_KeepsAtMostFiveEntriesPerSourceAndSkipsUnknownSourcesAndParameters)
 {
     auto program = state.getProgramTree (5);
 
@@ -203,17 +204,25 @@ TEST_F (BankOnAudio, Selection_KeepsAtMostFiveEntriesPerSourceAndSkipsUnknownSou
     addEntry (program, 1.0e300, 1);
     addEntry (program, 130, 2, 0.25, 0.75);
 
+    // Parameters no state has: beyond the last one (7 here), negative, or no int at all.
+    addEntry (program, 130, numTestProgramParameters + 1);
+    addEntry (program, 130, 100000);
+    addEntry (program, 130, -5);
+    addEntry (program, 130, 1.0e300);
+
     state.setCurrentProgramIndex (5);
     heard();
 
     const auto& map = state.getMidiControl();
     EXPECT_EQ (map.getAssignments (7).count, 5);
-    EXPECT_EQ (map.getAssignments (130).count, 1);
+    ASSERT_EQ (map.getAssignments (130).count, 1);
+    EXPECT_EQ (map.getAssignments (130).items[0].parameter, 2);
 
     auto controllers = program.getChildWithName (ids::midi).getChildWithName (ids::controllers);
     ASSERT_EQ (controllers.getNumChildren(), 2) << "only the sources the map holds are written back";
     EXPECT_EQ ((int) controllers.getChild (0)[ids::tag], 7);
     EXPECT_EQ (controllers.getChild (0).getNumChildren(), 5);
+    ASSERT_EQ (controllers.getChild (1).getNumChildren(), 1) << "nor the parameters it holds";
     EXPECT_EQ ((double) controllers.getChild (1).getChild (0)[ids::max], 0.75);
 }
 
@@ -331,4 +340,34 @@ TEST_F (BankOnAudio, StoredNumbersBeyondTheFloatRange_ReadAsTheLargestFloat)
 
     EXPECT_EQ (state.getProgramParameterValue (2, 0), std::numeric_limits<float>::max());
     EXPECT_EQ (state.getProgramParameterValue (2, 1), -std::numeric_limits<float>::max());
+}
+
+TEST_F (BankOnAudio, MetadataKeys_BoundedSoThatTheLargestReachableStateReadsBack)
+{
+    // As many new keys as anyone may try, first on one program, then spread over all.
+    for (int k = 0; k < 2 * Halvorn::maxPropertiesPerStoredNode; ++k)
+        state.setProgramMetadata (0, "key" + juce::String (k), "value " + juce::String (k));
+
+    EXPECT_EQ (state.getProgramTree (0).getNumProperties(), Halvorn::maxPropertiesPerStoredNode);
+    EXPECT_EQ (state.getProgramMetadata (0, "key0"), "value 0");
+    EXPECT_EQ (state.getProgramMetadata (0, "name"), "P0");
+
+    for (int program = 1; program < numTestPrograms; ++program)
+        for (int k = 0; k < Halvorn::maxPropertiesPerStoredNode; ++k)
+            state.setProgramMetadata (program, "p" + juce::String (program) + "key" + juce::String (k), "x");
+
+    // Keys a program holds already, and names the tree uses already, are always taken.
+    state.setProgramMetadata (0, "key1", "changed");
+    state.setProgramMetadata (7, "key2", "shared");
+    EXPECT_EQ (state.getProgramMetadata (0, "key1"), "changed");
+    EXPECT_EQ (state.getProgramMetadata (7, "key2"), "shared");
+    heard();
+
+    juce::MemoryOutputStream chunk;
+    state.copyState().writeToStream (chunk);
+    const auto readBack = Halvorn::readTreeChecked (chunk.getData(), chunk.getDataSize());
+
+    ASSERT_TRUE (readBack.isValid()) << "the reader refuses what the state holds";
+    EXPECT_TRUE (PluginState::isValidStateTree (readBack));
+    EXPECT_TRUE (readBack.isEquivalentTo (state.copyState()));
 }

@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "core/threads/ManualCallQueue.h"
 #include "core/state/PluginProcessorState.h"
 #include "core/state/StateTreeIds.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -164,6 +166,49 @@ struct ProgramChangeBlockSize : public ProgramChangeOnAudio,
                                 public ::testing::WithParamInterface<int>
 {
 };
+
+struct ProgramChangeSampleRate : public ProgramChangeOnAudio,
+                                 public ::testing::WithParamInterface<float>
+{
+};
+
+/** Counts what the state tells its listeners on another queue. */
+struct StateWatcher : public Halvorn::PluginState::Listener
+{
+    void currentProgramChanged (int) override
+    {
+        ++heard;
+    }
+    void stateChanged (juce::ValueTree) override
+    {
+        ++heard;
+    }
+    void programChanged (int, juce::ValueTree) override
+    {
+        ++heard;
+    }
+    void programMetadataChanged (int, juce::String, juce::String) override
+    {
+        ++heard;
+    }
+
+    int heard = 0;
+};
+
+/** Adds an entry to a program's controller map, creating the controller when needed. */
+void addControllerEntry (juce::ValueTree program, int source, int parameter)
+{
+    auto controllers = program.getChildWithName (ids::midi).getChildWithName (ids::controllers);
+    auto controller = controllers.getChildWithProperty (ids::tag, source);
+
+    if (! controller.isValid())
+    {
+        controller = juce::ValueTree (ids::controller, { { ids::tag, source } });
+        controllers.appendChild (controller, nullptr);
+    }
+
+    controller.appendChild (juce::ValueTree (ids::entry, { { ids::tag, parameter }, { ids::min, 0.0 }, { ids::max, 1.0 } }), nullptr);
+}
 }
 
 TEST_P (ProgramChangeBlockSize, ProgramChange_FadesToSilenceLoadsAndFadesBackIn)
@@ -206,6 +251,47 @@ TEST_P (ProgramChangeBlockSize, ProgramChange_FadesToSilenceLoadsAndFadesBackIn)
 }
 
 INSTANTIATE_TEST_SUITE_P (Blocks, ProgramChangeBlockSize, ::testing::Values (1, 64, 512));
+
+TEST_P (ProgramChangeSampleRate, ProgramChange_FadesOver15MillisecondsAndStaysSilentFor1201Samples)
+{
+    const float rate = GetParam();
+    const float samplesPerRateFade = rate * 0.015f;
+    manager().setSampleRate (rate);
+
+    manager().setTargetProgram (5);
+    const auto output = render ((int) (4.0f * samplesPerRateFade) + 1201, 1);
+
+    // Announced at the first sample whose gain reaches 0, about 15 ms in.
+    ASSERT_EQ (voice.announcedPrograms(), std::vector<int>{ 5 });
+    const long silentFrom = voice.announcements[0].atSample;
+    EXPECT_NEAR ((float) silentFrom, samplesPerRateFade - 1.0f, 1.0f);
+
+    for (long s = 0; s < silentFrom; ++s)
+    {
+        const float line = 1.0f - (float) s / samplesPerRateFade;
+        ASSERT_NEAR (output[(size_t) s], line * line, 1.0e-4f) << "fade-out sample " << s;
+    }
+
+    for (long s = silentFrom + 1; s <= silentFrom + 1201; ++s)
+        ASSERT_EQ (output[(size_t) s], 0.0f) << "silent sample " << s;
+
+    const long fadeInEnd = silentFrom + 1201 + (long) std::ceil (samplesPerRateFade);
+
+    for (long m = 1; silentFrom + 1201 + m < fadeInEnd; ++m)
+    {
+        const float line = (float) m / samplesPerRateFade;
+        ASSERT_NEAR (output[(size_t) (silentFrom + 1201 + m)], line * line, 1.0e-4f) << "fade-in sample " << m;
+    }
+
+    for (size_t s = (size_t) fadeInEnd + 1; s < output.size(); ++s)
+        ASSERT_EQ (output[s], 1.0f) << "sample " << s;
+
+    ASSERT_EQ ((int) voice.changes.size(), numProgramParameters);
+    EXPECT_EQ (voice.changes.back().atSample, silentFrom + 10 * (numProgramParameters - 1) + 1);
+    expectParametersHoldProgram (5);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, ProgramChangeSampleRate, ::testing::Values (44100.0f, 48000.0f, 96000.0f));
 
 TEST_F (ProgramChangeOnAudio, ProgramChange_LoadsOneParameterEveryTenSilentSamples)
 {
@@ -335,11 +421,25 @@ TEST_F (ProgramChangeOnAudio, RemovingPrograms_StopsAtTheLastOne)
     bank.appendChild (PluginProcessorState::createPreset (provider.getPreset (2)), nullptr);
     state.setBankTree (bank);
 
+    vf::ManualCallQueue gui ("Gui");
+    StateWatcher watcher;
+    state.addListener (&watcher, gui);
+    gui.synchronize();
+
     state.removeProgramTree (0, 0);
+    audio.synchronize();
+    gui.synchronize();
+    EXPECT_GT (watcher.heard, 1) << "the first removal is told";
+
+    watcher.heard = 0;
     state.removeProgramTree (0, 0);
+    audio.synchronize();
+    gui.synchronize();
+    EXPECT_EQ (watcher.heard, 0) << "the refused one is not";
 
     EXPECT_EQ (state.getNumPrograms(), 1);
     EXPECT_EQ (state.getProgramMetadata (0, "name"), provider.getPreset (2).getName());
+    state.removeListener (&watcher);
 }
 
 TEST_F (ProgramChangeOnAudio, ShortProgramSelectedDirectly_MissingValuesLoadAsZero)
@@ -375,4 +475,102 @@ TEST_F (ProgramChangeOnAudio, TargetArrivingInTheAnnouncementsDrain_IsAnnouncedA
     EXPECT_EQ (voice.announcedPrograms(), (std::vector<int>{ 5, 7 }));
     EXPECT_EQ (state.getCurrentProgramIndex(), 7);
     expectParametersHoldProgram (7);
+}
+
+TEST_F (ProgramChangeOnAudio, ShortProgramOnTheFadedRoad_MissingValuesLoadAsZeroOnTheSameTimeline)
+{
+    auto shortProgram = PluginProcessorState::createPreset (provider.getDefaultPreset());
+    auto parameters = shortProgram.getChildWithName (ids::parameters);
+
+    while (parameters.getNumChildren() > 100)
+        parameters.removeChild (100, nullptr);
+
+    state.setProgramTree (4, shortProgram);
+    audio.synchronize();
+    voice.changes.clear();
+
+    manager().setTargetProgram (4);
+    const auto output = render (3000, 32);
+
+    for (int k = 0; k < numProgramParameters; ++k)
+        EXPECT_EQ (state.getParameterObject (k)->getValue(), k < 100 ? provider.getDefaultPreset().getParameterValue (k) : 0.0f) << k;
+
+    // Every position is loaded, present or not, so the silence lasts as long as ever.
+    EXPECT_EQ ((int) voice.changes.size(), numProgramParameters);
+    EXPECT_EQ (output[lastSilentSample], 0.0f);
+    EXPECT_GT (output[lastSilentSample + 1], 0.0f);
+    EXPECT_EQ (state.getCurrentProgramIndex(), 4);
+}
+
+TEST_F (ProgramChangeOnAudio, ProgramSwitches_AllocateNothingOnTheAudioThread)
+{
+    // Two programs with controller maps, so that each selection rebuilds the map.
+    for (int program : { 5, 6 })
+    {
+        auto tree = state.copyProgramTree (program);
+
+        for (int parameter : { 3, 17, 40 })
+            addControllerEntry (tree, program == 5 ? 1 : 2, parameter);
+
+        state.setProgramTree (program, tree);
+    }
+
+    // The test's own listener keeps what it hears in lists with room enough.
+    voice.changes.reserve (4 * numProgramParameters);
+    voice.announcements.reserve (8);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    auto runBlocks = [&] (int numBlocks)
+    {
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            audio.synchronize();
+            renderOneBlock (buffer, 64);
+        }
+    };
+
+    // A first round of each kind fills the queues' pools and the spare map nodes.
+    manager().setTargetProgram (5);
+    runBlocks (50);
+    state.setCurrentProgramIndex (6);
+    runBlocks (2);
+    voice.changes.clear();
+    voice.announcements.clear();
+
+    struct Case
+    {
+        const char* road;
+        bool faded;
+        int program;
+    };
+
+    for (const Case& c : { Case{ "faded", true, 5 }, Case{ "direct", false, 6 }, Case{ "faded back", true, 6 }, Case{ "direct back", false, 5 } })
+    {
+        SCOPED_TRACE (c.road);
+        int allocations = 0;
+
+        {
+            VelmoraTest::ScopedAllocationCounter counter;
+
+            if (c.faded)
+                manager().setTargetProgram (c.program);
+            else
+                state.setCurrentProgramIndex (c.program);
+
+            runBlocks (50);
+            allocations = counter.count();
+        }
+
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (state.getCurrentProgramIndex(), c.program);
+        EXPECT_EQ (state.getMidiControl().getAssignments (c.program == 5 ? 1 : 2).count, 3);
+        EXPECT_EQ (Halvorn::PluginState::hasMidiControls (state.getProgramTree (c.program)), true);
+        voice.changes.clear();
+    }
+
+    // The map written back is the one stored, in its order.
+    const auto controllers = state.getProgramTree (5).getChildWithName (ids::midi).getChildWithName (ids::controllers);
+    ASSERT_EQ (controllers.getNumChildren(), 1);
+    ASSERT_EQ (controllers.getChild (0).getNumChildren(), 3);
+    EXPECT_EQ ((int) controllers.getChild (0).getChild (2)[ids::tag], 40);
 }

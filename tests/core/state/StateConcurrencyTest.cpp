@@ -7,10 +7,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -275,6 +279,26 @@ void expectStateThatExisted (const juce::ValueTree& state)
         EXPECT_EQ (current, newest % numPrograms);
 }
 
+/** A queue that, once armed, holds the thread posting to it until released. A listener
+    registered on it keeps the registering thread inside the state's copy, under the tree's
+    read lock, as a host thread preempted there would stay. */
+struct StallingQueue : public vf::ManualCallQueue
+{
+    using vf::ManualCallQueue::ManualCallQueue;
+
+    void signal() override
+    {
+        if (armed.exchange (false))
+        {
+            entered.signal();
+            released.wait();
+        }
+    }
+
+    std::atomic<bool> armed{ false };
+    juce::WaitableEvent entered, released;
+};
+
 // Programs of the bank the layout test starts from; it then holds between this and two more.
 constexpr int bankSize = 16;
 
@@ -455,4 +479,169 @@ TEST_F (EditedState, CopiesTakenWhileProgramsAreAddedAndRemoved_HoldAWholeBank)
 
     EXPECT_GT (listener.statesChecked, copiesToCheck / 10) << "layout changes were told too";
     state.removeListener (&listener);
+}
+
+TEST (StateConcurrency, MirroredEditsOnTheAudioThread_NeverWaitForAReaderInsideACopy)
+{
+    vf::ManualCallQueue audio ("Audio");
+    StallingQueue host ("Host");
+    PluginState state (audio, makeStateAround (makeStampedBank (0, numPrograms), 0, 0.0));
+
+    juce::ValueTree registrationCopy;
+    CheckingListener listener ([&] (const juce::ValueTree& copy)
+                               { registrationCopy = copy.createCopy(); });
+
+    // The host's thread registers and is held inside the copy's closing lock.
+    host.armed = true;
+    std::thread reader ([&]
+                        { state.addListener (&listener, host); });
+    ASSERT_TRUE (host.entered.wait (10000));
+
+    std::atomic<bool> editsDone{ false };
+    std::thread audioThread ([&]
+                             {
+        audio.synchronize();
+
+        for (int k = 0; k < numProgramParameters; ++k)
+            state.parameterChanged (k, 42.0f);
+
+        state.parameterChanged (numProgramParameters, 42.0f);
+        state.midiControlAssigned (7, 2, 0.0f, 1.0f);
+        editsDone = true; });
+
+    // Generous: an edit that does not wait is done in microseconds, one that waits never is.
+    for (int waited = 0; waited < 2000 && ! editsDone; ++waited)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    EXPECT_TRUE (editsDone) << "the audio thread waited for the reader";
+
+    host.released.signal();
+    reader.join();
+    audioThread.join();
+    host.synchronize();
+
+    // The registration's copy is the state before the edits; the edits all reach the tree.
+    ASSERT_TRUE (registrationCopy.isValid());
+    EXPECT_EQ (stampsOf (registrationCopy.getChildWithName (ids::presets).getChild (0)), (std::vector<int> (numProgramParameters + 1, 0)));
+    EXPECT_EQ (instanceValueOf (registrationCopy), 0.0);
+
+    const auto after = state.copyState();
+    const auto program = after.getChildWithName (ids::presets).getChild (0);
+    EXPECT_EQ (stampsOf (program), (std::vector<int>{ 0, 42, 42, 42, 42, 42, 42, 42, 42 }));
+    EXPECT_EQ (instanceValueOf (after), 42.0);
+    EXPECT_TRUE (PluginState::hasMidiControls (program));
+
+    state.removeListener (&listener);
+}
+
+namespace
+{
+/** The bytes a state tree is stored as, hashed: two trees are the same state when these agree. */
+size_t hashOfTree (const juce::ValueTree& tree)
+{
+    juce::MemoryOutputStream stream;
+    tree.writeToStream (stream);
+    return std::hash<std::string_view>() (std::string_view (static_cast<const char*> (stream.getData()), stream.getDataSize()));
+}
+
+/** One random step of the owner: the edits the audio thread makes to the state, each a single
+    call, applied alike to the state under test and to a model that no other thread touches. */
+void randomOwnerStep (PluginState& state, juce::Random& random, int step)
+{
+    const int numProgramsNow = state.getNumPrograms();
+
+    switch (random.nextInt (10))
+    {
+        case 0:
+            state.setCurrentProgramIndex (random.nextInt (numProgramsNow));
+            break;
+        case 1:
+            state.midiControlAssigned (random.nextInt (131), random.nextInt (numProgramParameters), 0.0f, random.nextFloat());
+            break;
+        case 2:
+            state.midiControlRemoved (random.nextInt (131), random.nextInt (numProgramParameters));
+            break;
+        case 3:
+            state.setProgramMetadata (random.nextInt (numProgramsNow), "info", juce::String (step));
+            break;
+        case 4:
+            state.addProgramTree (numProgramsNow, makeStampedProgram (step));
+            break;
+        case 5:
+            if (numProgramsNow > 1)
+                state.removeProgramTree (random.nextInt (numProgramsNow), random.nextInt (numProgramsNow));
+            break;
+        case 6:
+            state.setProgramTree (random.nextInt (numProgramsNow), makeStampedProgram (step));
+            break;
+        default:
+            state.parameterChanged (random.nextInt (numProgramParameters + 1), (float) step);
+            break;
+    }
+}
+}
+
+TEST (StateConcurrency, CopiesTakenWhileTheOwnerMakesEveryKindOfEdit_EqualAStateThatExisted)
+{
+    // The owner drains its queue once, to own it, and never again: every change then comes
+    // from a call below, so the model's tree after each call is a state the tree went through.
+    vf::ManualCallQueue audio ("Audio"), modelQueue ("Model");
+    const auto initial = makeStateAround (makeStampedBank (0, numPrograms), 0, 0.0);
+    PluginState state (audio, initial);
+    PluginState model (modelQueue, initial);
+
+    std::mutex statesLock;
+    std::unordered_set<size_t> statesThatExisted{ hashOfTree (model.getState()) };
+    std::unordered_set<size_t> banksThatExisted{ hashOfTree (model.getState().getChildWithName (ids::presets)) };
+    std::atomic<bool> ownerDone{ false };
+    std::atomic<int> stepsRun{ 0 };
+
+    std::thread owner ([&]
+                       {
+        audio.synchronize();
+        modelQueue.synchronize();
+        juce::Random forState (11), forModel (11);
+
+        for (int step = 1; step <= 3000; ++step)
+        {
+            randomOwnerStep (state, forState, step);
+            randomOwnerStep (model, forModel, step);
+
+            const auto modelTree = model.getState();
+            const auto stateHash = hashOfTree (modelTree);
+            const auto bankHash = hashOfTree (modelTree.getChildWithName (ids::presets));
+
+            {
+                const std::lock_guard<std::mutex> hold (statesLock);
+                statesThatExisted.insert (stateHash);
+                banksThatExisted.insert (bankHash);
+            }
+
+            stepsRun = step;
+        }
+
+        ownerDone = true; });
+
+    std::vector<size_t> copiedStates, copiedBanks;
+    int overlapping = 0;
+
+    while (! ownerDone)
+    {
+        const int before = stepsRun;
+        copiedStates.push_back (hashOfTree (state.copyState()));
+        copiedBanks.push_back (hashOfTree (state.getBankTree()));
+        overlapping += stepsRun != before ? 1 : 0;
+    }
+
+    owner.join();
+    EXPECT_GT (overlapping, 10) << "copies overlapped the edits";
+
+    for (size_t i = 0; i < copiedStates.size(); ++i)
+    {
+        EXPECT_EQ (statesThatExisted.count (copiedStates[i]), 1u) << "copy " << i << " is a state that never existed";
+        EXPECT_EQ (banksThatExisted.count (copiedBanks[i]), 1u) << "bank copy " << i << " is a bank that never existed";
+    }
+
+    // Whatever the owner kept for later reaches the tree: both end in the same state.
+    EXPECT_EQ (hashOfTree (state.copyState()), hashOfTree (model.getState()));
 }

@@ -117,3 +117,41 @@ TEST (ConcurrentState, ReadersNeverSeeAHalfWrittenState)
     EXPECT_FALSE (torn);
     EXPECT_EQ (vf::ConcurrentState<Pair>::ReadAccess (state)->second, numWrites);
 }
+
+TEST (ReadWriteMutex, TryEnterWrite_FailsAtOnceWhileAnotherThreadHoldsEitherSide)
+{
+    vf::ReadWriteMutex mutex;
+
+    auto tryFromAnotherThread = [&]
+    {
+        bool entered = true;
+        std::thread other ([&]
+                           {
+                               entered = mutex.tryEnterWrite();
+
+                               if (entered)
+                                   mutex.exitWrite(); });
+        other.join();
+        return entered;
+    };
+
+    {
+        const vf::ReadWriteMutex::ScopedReadLock read (mutex);
+        EXPECT_FALSE (tryFromAnotherThread()) << "a reader is inside";
+    }
+
+    {
+        const vf::ReadWriteMutex::ScopedWriteLock write (mutex);
+        EXPECT_FALSE (tryFromAnotherThread()) << "a writer is inside";
+
+        // The writer itself nests, and may still read.
+        ASSERT_TRUE (mutex.tryEnterWrite());
+        const vf::ReadWriteMutex::ScopedReadLock read (mutex);
+        mutex.exitWrite();
+    }
+
+    EXPECT_TRUE (tryFromAnotherThread());
+
+    // A failed try leaves nothing behind: readers and writers still get in.
+    const vf::ReadWriteMutex::ScopedWriteLock write (mutex);
+}

@@ -156,3 +156,44 @@ TEST (ModDelay, ControlValuesRampTheDelayInEightStraightSteps)
         EXPECT_NEAR (unit.getDelayLength(), c.afterNine, 1.0e-4f);
     }
 }
+
+TEST (ModDelay, LongestDelayIsARealDelay)
+{
+    const ScopedFlushToZero ftz;
+
+    struct Case
+    {
+        const char* what;
+        float requested;
+        float olderWeight; // share of the sample the full line length back
+    };
+
+    // Requests beyond the line are held at its length.
+    const Case cases[] = {
+        { "the longest delay", (float) ModDelay::kLineLength, 1.0f },
+        { "half a sample less", (float) ModDelay::kLineLength - 0.5f, 0.5f },
+        { "a request beyond the line", 2.0f * (float) ModDelay::kLineLength, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SequenceSource input (counting (ModDelay::kLineLength + 8 * kBlock));
+        ModDelay unit;
+        unit.setInput (&input);
+        unit.setDelayLength (c.requested);
+
+        // Past the line's length, each input value n comes back as the value kLineLength before.
+        for (int done = 0; done < ModDelay::kLineLength + 4 * kBlock; done += kBlock)
+            pull (unit, kBlock);
+
+        const float first = (float) input.position + 1.0f;
+        const auto out = pull (unit, kBlock);
+
+        for (int i = 0; i < kBlock; ++i)
+        {
+            const float older = first + (float) i - (float) ModDelay::kLineLength;
+            ASSERT_EQ (out[(size_t) i], c.olderWeight * older + (1.0f - c.olderWeight) * (older + 1.0f)) << "sample " << i;
+        }
+    }
+}

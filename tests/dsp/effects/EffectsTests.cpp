@@ -174,6 +174,32 @@ TEST (Limiter, StaysFrozenUntilItsCoefficientsAreComputed)
     EXPECT_EQ (limiter.getLevel(), 0.0f);
 }
 
+TEST (Limiter, SamplesThatAreNotFiniteLeaveTheLevelAlone)
+{
+    for (const float bad : { kNaN, kInfinity, -kInfinity })
+    {
+        SequenceSource loud ({});
+        Limiter limiter;
+        limiter.setInput (&loud);
+        limiter.setAttack (10.0f);
+        limiter.setRelease (50.0f);
+        limiter.setLimit (0.5f);
+
+        // A settled level of 2, one bad sample, then the same loud input again.
+        loud.values.assign (8192, 2.0f);
+        pull (limiter, 4096);
+        const float settled = limiter.getLevel();
+        loud.values[4096] = bad;
+        pull (limiter, 1);
+
+        EXPECT_EQ (limiter.getLevel(), settled) << bad;
+
+        const auto after = pull (limiter, 4095);
+        EXPECT_TRUE (std::isfinite (limiter.getLevel())) << bad;
+        EXPECT_NEAR (after.back(), 0.5f, 1.0e-5f) << bad << ": still limiting";
+    }
+}
+
 //==============================================================================
 namespace
 {

@@ -410,6 +410,52 @@ TEST (BiQuad, ZeroBandwidthLowAndHighPassRingButStayBounded)
     }
 }
 
+TEST (BiQuad, ZeroBandwidthRingingDiesAwayOnceTheInputStops)
+{
+    struct Case
+    {
+        int type;
+        float gainDb;
+    };
+
+    // Every type at the equaliser's narrowest setting, gains where the type uses them.
+    const Case cases[] = {
+        { BiQuad::lowPass, 0.0f },
+        { BiQuad::highPass, 0.0f },
+        { BiQuad::bandPass, 0.0f },
+        { BiQuad::notch, 0.0f },
+        { BiQuad::peakEQ, 12.0f },
+        { BiQuad::peakEQ, -12.0f },
+        { BiQuad::lowShelf, 12.0f },
+        { BiQuad::highShelf, 12.0f },
+    };
+
+    constexpr double centre = 5000.0;
+    ScopedFlushToZero ftz;
+
+    for (const auto& c : cases)
+    {
+        BiQuad filter;
+        filter.setType (c.type);
+        filter.setFrequency ((float) centre);
+        filter.setGain (c.gainDb);
+        filter.setQ (0.5f);
+        Rig rig (filter);
+
+        // A sine at the centre while the Q knob is turned to its end, then three seconds of silence.
+        const auto sine = makeSine (centre, kRate, (int) (0.5f * kRate));
+        rig.run (sine);
+        filter.setQ (1.0f);
+        auto in = sine;
+        in.resize ((size_t) (3.5f * kRate), 0.0f);
+        const auto out = rig.run (in);
+
+        const std::vector<float> lastTenth (out.end() - (int) (0.1f * kRate), out.end());
+        EXPECT_TRUE (allFinite (out)) << "type " << c.type;
+        EXPECT_LT (peak (lastTenth), 1.0e-4f) << "type " << c.type << ", " << c.gainDb << " dB";
+    }
+}
+
 TEST (BiQuad, ZeroOrNegativeFrequencyGivesAFiniteOutput)
 {
     ScopedFlushToZero ftz;

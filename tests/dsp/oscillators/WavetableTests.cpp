@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace
@@ -189,4 +191,40 @@ TEST (WavetableHandle, AssignmentReleasesTheOldSet)
     EXPECT_EQ (built.getReferenceCount(), 1);
     EXPECT_EQ (empty.getReferenceCount(), 2);
     EXPECT_EQ (other.getNumTables(), 0);
+}
+
+TEST (WavetableHandle, CopiesMadeAndReleasedOnManyThreadsAtOnceKeepTheCount)
+{
+    // Held shares keep the set alive even if a lost update let the count fall.
+    SPKit::Wavetable shared;
+    std::vector<SPKit::Wavetable> held (1000, shared);
+    const int countBefore = shared.getReferenceCount();
+
+    constexpr int numThreads = 4;
+    constexpr int copiesPerThread = 200000;
+    std::atomic<int> ready{ 0 };
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < numThreads; ++t)
+    {
+        threads.emplace_back ([&]
+                              {
+            ++ready;
+
+            while (ready.load() < numThreads)
+            {
+            }
+
+            for (int i = 0; i < copiesPerThread; ++i)
+            {
+                SPKit::Wavetable copy (shared);
+                SPKit::Wavetable assigned;
+                assigned = copy;
+            } });
+    }
+
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ (shared.getReferenceCount(), countBefore);
 }

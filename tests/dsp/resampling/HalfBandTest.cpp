@@ -16,14 +16,17 @@ namespace
 
 const double PI = 3.14159265358979323846;
 
-// The four designs the 16x resamplers cascade, steepest first.
+// The four designs the 16x resamplers cascade, steepest first, with the stop-band attenuation of
+// the elliptic half-band of their order and band edges, worked out apart from the designer (from
+// the degree equation with high-precision complete elliptic integrals).
 struct Design
 {
     int numCoefs;
     double transitionBandwidth;
+    double attenuationDb;
 };
 
-const Design designs[] = { { 16, 0.01 }, { 8, 0.255 }, { 4, 0.3775 }, { 2, 0.43865 } };
+const Design designs[] = { { 16, 0.01, 139.903 }, { 8, 0.255, 229.277 }, { 4, 0.3775, 176.011 }, { 2, 0.43865, 125.554 } };
 
 // Single-precision coefficients and arithmetic cap what the stages reach, whatever the design:
 // the steepest one (16 coefficients, 139.9 dB in double precision) measures about 125 dB.
@@ -78,7 +81,7 @@ TEST (HalfBandDesigner, DesignedFilterMeetsItsAttenuationWithFlatPassband)
         SCOPED_TRACE (d.numCoefs);
         const auto coefs = design (d);
         const double attenuation = halfBandAttenuation (d.numCoefs, d.transitionBandwidth);
-        EXPECT_GT (attenuation, 100.0);
+        EXPECT_NEAR (attenuation, d.attenuationDb, 0.001);
 
         for (size_t i = 0; i < coefs.size(); ++i)
         {
@@ -102,9 +105,9 @@ TEST (HalfBandDesigner, DesignedFilterMeetsItsAttenuationWithFlatPassband)
             worstStopband = std::max (worstStopband, std::abs (halfBandResponse (coefs, stopbandEdge + (0.5 - stopbandEdge) * i / points)));
         }
 
-        // Equiripple: the stop band touches the predicted attenuation and never exceeds it.
-        EXPECT_LE (toDb (worstStopband), -attenuation + 0.01);
-        EXPECT_GE (toDb (worstStopband), -attenuation - 1.0);
+        // Equiripple: the stop band touches the attenuation of its order and never exceeds it.
+        EXPECT_LE (toDb (worstStopband), -d.attenuationDb + 0.01);
+        EXPECT_GE (toDb (worstStopband), -d.attenuationDb - 1.0);
         EXPECT_GT (worstPassband, 1.0 - 1.0e-9);
     }
 }

@@ -4,10 +4,43 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <thread>
+
+#if defined(__linux__)
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
+#if defined(__linux__)
+/** True while the thread sleeps in the kernel (on a lock, here), read from its scheduler state. */
+bool isAsleep (long threadId)
+{
+    char path[64];
+    std::snprintf (path, sizeof (path), "/proc/self/task/%ld/stat", threadId);
+    const int file = open (path, O_RDONLY);
+
+    if (file < 0)
+        return false;
+
+    char stat[512];
+    const ssize_t length = read (file, stat, sizeof (stat) - 1);
+    close (file);
+
+    if (length <= 0)
+        return false;
+
+    // "tid (name) S ...": the state follows the closing bracket of the name.
+    stat[length] = 0;
+    const char* nameEnd = std::strrchr (stat, ')');
+    return nameEnd != nullptr && nameEnd[1] == ' ' && nameEnd[2] == 'S';
+}
+#endif
+
 juce::MidiMessage on (int note)
 {
     return juce::MidiMessage::noteOn (1, note, (juce::uint8) 127);
@@ -114,8 +147,10 @@ TEST (Synthesizer, Lock_IsReentrantForCallsMadeWhileRendering)
 
 TEST (Synthesizer, Lock_KeepsOtherThreadsOutUntilTheBlockIsRendered)
 {
+#if defined(__linux__)
     RecordingSynth s;
-    std::atomic<bool> otherThreadDone{ false };
+    std::atomic<bool> otherThreadStarted{ false }, otherThreadDone{ false };
+    std::atomic<long> otherThreadId{ 0 };
     std::thread other;
 
     s.voices[0]->onRender = [&]
@@ -125,11 +160,25 @@ TEST (Synthesizer, Lock_KeepsOtherThreadsOutUntilTheBlockIsRendered)
 
         other = std::thread ([&]
                              {
+            otherThreadId = (long) syscall (SYS_gettid);
+            otherThreadStarted = true;
             s.synth.allNotesOff (-1, false);
             otherThreadDone = true; });
 
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        // Hold the block until the other thread has been seen asleep on its way into the
+        // synthesizer: from then on it can only go on once the lock is released.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        bool seenWaiting = false;
+
+        while (! seenWaiting && ! otherThreadDone && std::chrono::steady_clock::now() < deadline)
+        {
+            seenWaiting = otherThreadStarted && isAsleep (otherThreadId);
+            std::this_thread::yield();
+        }
+
+        EXPECT_TRUE (otherThreadStarted) << "the other thread never ran";
         EXPECT_FALSE (otherThreadDone) << "another thread got in while the block was rendering";
+        EXPECT_TRUE (seenWaiting) << "the other thread was never seen waiting for the lock";
     };
 
     s.render ({}, 0, 16);
@@ -137,6 +186,9 @@ TEST (Synthesizer, Lock_KeepsOtherThreadsOutUntilTheBlockIsRendered)
 
     EXPECT_TRUE (otherThreadDone);
     EXPECT_EQ (s.log, std::vector<std::string>{ "stop hard" });
+#else
+    GTEST_SKIP() << "needs the scheduler state of a thread";
+#endif
 }
 
 TEST (Synthesizer, SetSampleRate_StopsNotesAtOnceOnlyWhenTheRateChanges)

@@ -1,4 +1,4 @@
-#include "core/parameters/ParameterLaws.h"
+#include "engine/parameters/ParameterLaws.h"
 
 #include <cmath>
 

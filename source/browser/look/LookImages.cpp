@@ -1,0 +1,13 @@
+#include "browser/look/LookImages.h"
+
+#include "editor/images/ImageProvider.h"
+
+namespace Halvorn
+{
+juce::Image loadLookImage (const char* resourceName)
+{
+    BinaryData::ImageProvider provider;
+    return provider.getImageForIdentifier (juce::var (juce::String (resourceName)));
+}
+
+} // namespace Halvorn

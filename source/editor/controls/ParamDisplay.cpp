@@ -1,0 +1,25 @@
+#include "editor/controls/ParamDisplay.h"
+
+namespace Halvorn
+{
+ParamDisplay::ParamDisplay (const juce::String& componentName)
+    : juce::Label (componentName, {})
+{
+}
+
+void ParamDisplay::setValue (float v)
+{
+    value = v;
+    bounceValue();
+
+    if (auto* convert = getStringConvert())
+        setText (convert->convert (v), juce::sendNotificationSync);
+}
+
+void ParamDisplay::setVisible (bool shouldBeVisible)
+{
+    setValue (getValue());
+    juce::Label::setVisible (shouldBeVisible);
+}
+
+}

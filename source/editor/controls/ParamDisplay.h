@@ -1,0 +1,25 @@
+#pragma once
+
+#include "editor/controls/CustomControl.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace Halvorn
+{
+/** The value text shown under a knob: a label that follows the parameter and writes the
+    formatter's text of each value. It has no mouse handling of its own. */
+class ParamDisplay : public juce::Label,
+                     public CustomComponent<ParamDisplay>
+{
+public:
+    /** An empty label named componentName. */
+    explicit ParamDisplay (const juce::String& componentName);
+
+    /** Stores v within [0, 1] and shows the text of v as given. */
+    void setValue (float v) override;
+
+    /** Brings the text up to date, then shows or hides the label. */
+    void setVisible (bool shouldBeVisible) override;
+};
+
+}

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "core/display/StringConvert.h"
+#include "core/state/MidiControl.h"
+#include "core/state/PluginState.h"
+#include "editor/controls/ControlComponent.h"
+#include "editor/controls/ParamDisplay.h"
+#include "editor/look/SharedLookAndFeel.h"
+#include "editor/services/ProcessorServices.h"
+#include "editor/settings/UserDataManager.h"
+#include "editor/state/PluginEditorState.h"
+#include "engine/parameters/ParameterListener.h"
+#include "engine/parameters/VelmoraParameterIndex.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+
+namespace Halvorn
+{
+class VelmoraAudioProcessor;
+class ParameterListView;
+
+/** The plug-in window, 865 by 555 pixels, built by the processor on the message thread
+    whenever the host opens it and deleted by the host when it closes.
+
+    It owns the editor's copy of the state, the controls of the 122 parameters and their
+    value displays, and the header. Every listener it registers names the "GuiCallQueue"
+    queue, so every notification reaches it on the message thread; teardown removes the
+    registrations in reverse order before anything they reach is destroyed. An edit goes
+    from a control to the host at once (the value) and through the "Audio" queue (the
+    gesture), and the control sets its parameter itself. */
+class VelmoraAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                    public ControlComponent::Listener,
+                                    public juce::Button::Listener,
+                                    public juce::Label::Listener,
+                                    public PluginState::Listener,
+                                    public juce::ActionListener,
+                                    public MidiControl::Listener,
+                                    public StringConvert::Parameters,
+                                    public ParameterListener
+{
+public:
+    /** The window's size in pixels. */
+    static constexpr int editorWidth = 865;
+    static constexpr int editorHeight = 555;
+
+    /** The window of processor; guiQueue is its "GuiCallQueue", workerQueue its "Worker". */
+    VelmoraAudioProcessorEditor (VelmoraAudioProcessor* processor, vf::CallQueue& guiQueue, vf::CallQueue& workerQueue);
+
+    /** The window of whatever processor services stands for (a test may hand in its own). */
+    VelmoraAudioProcessorEditor (std::unique_ptr<ProcessorServices> services, vf::CallQueue& guiQueue, vf::CallQueue& workerQueue);
+
+    ~VelmoraAudioProcessorEditor() override;
+
+    void paint (juce::Graphics& g) override;
+
+    void buttonClicked (juce::Button* button) override;
+    /** Opens the MIDI-learn menu of the control clicked. */
+    void popupClicked (juce::Component* control) override;
+    void labelTextChanged (juce::Label* label) override;
+    void actionListenerCallback (const juce::String& message) override;
+
+    void controlBeginEdit (ControlComponent* control) override;
+    void controlValueChanged (ControlComponent* control) override;
+    void controlEndEdit (ControlComponent* control) override;
+
+    /** The value of the control of index, 0 where there is none. */
+    float getParameter (int index) const override;
+    /** The processor's sample rate. */
+    float getSampleRate() const override;
+
+    void midiControlAssigned (int source, int parameter, float min, float max) override;
+    void midiControlRemoved (int source, int parameter) override;
+    void midiControlReset() override;
+    void midiControlFail (int source, int parameter) override;
+
+    void stateChanged (juce::ValueTree state) override;
+    void programChanged (int index, juce::ValueTree program) override;
+    void currentProgramChanged (int program) override;
+    void programMetadataChanged (int program, juce::String key, juce::String value) override;
+
+    void parameterChanged (int index, float value) override;
+
+    /** A new display formatter for index that reads other values from this window. */
+    std::shared_ptr<StringConvert> getStringConvert (int index);
+
+    /** Shows the free or the tempo-synced settings of a sync switch's group, as value
+        says; other indices change nothing. */
+    void updateChanged (int index, float value);
+
+    /** The folder the file dialogs start in. */
+    static juce::File getCurrentDirectorySetting();
+    /** Records the folder the file dialogs start in next time. */
+    static void setCurrentDirectorySetting (juce::File folder);
+
+    //==============================================================================
+    /** The program-name label of the header: a press anywhere on it, with any button,
+        asks for the program menu through the action message "BrowserLabelClicked". */
+    class BrowserLabel : public juce::Label,
+                         public juce::ActionBroadcaster
+    {
+    public:
+        /** The action message a press sends. */
+        static constexpr const char* clickedMessage = "BrowserLabelClicked";
+
+        BrowserLabel();
+        void mouseDown (const juce::MouseEvent& event) override;
+    };
+
+    /** Dims the whole window and spins a wait animation during long bank operations. */
+    class BusyOverlay : public juce::Component,
+                        private juce::Timer
+    {
+    public:
+        /** Shows or hides the overlay; while shown it repaints every 50 ms. */
+        void setVisible (bool shouldBeVisible) override;
+        void paint (juce::Graphics& g) override;
+
+    private:
+        void timerCallback() override;
+    };
+
+    //==============================================================================
+    /** The editor's copy of the state. */
+    PluginEditorState& getEditorState() noexcept
+    {
+        return editorState;
+    }
+
+    /** The control of index, or nullptr. */
+    CustomControl* getControl (int index) const;
+
+    /** The value display of index, or nullptr. */
+    ParamDisplay* getDisplay (int index) const;
+
+    /** The header's program-name label. */
+    const BrowserLabel& getProgramLabel() const noexcept
+    {
+        return programLabel;
+    }
+
+    /** The overlay shown while a bank operation runs. */
+    BusyOverlay& getBusyOverlay() noexcept
+    {
+        return busyOverlay;
+    }
+
+    /** The processor, as the editor reaches it. */
+    ProcessorServices& getProcessorServices() noexcept
+    {
+        return *processor;
+    }
+
+private:
+    static UserDataManager userData;
+
+    /** Builds the widgets: for now a readable list of every parameter with its name and
+        value text, each row a control of the window like any other. */
+    void createGui();
+
+    static bool isParameterTag (int tag) noexcept
+    {
+        return tag >= 0 && tag < kNumParameters;
+    }
+
+    std::unique_ptr<ProcessorServices> processor;
+    vf::CallQueue& guiQueue;
+    vf::CallQueue& workerQueue;
+    PluginEditorState editorState;
+    // The program browser joins here: built on editorState, it must go before it.
+    SharedLookAndFeel lookAndFeel;
+    // The alert, about and file chooser dialogs and the browser's delegate join here.
+    std::array<std::unique_ptr<CustomControl>, kNumParameters> controls;
+    std::array<std::unique_ptr<ParamDisplay>, kNumParameters> displays;
+    // Until the panel takes over, the controls are rows of this list.
+    std::unique_ptr<ParameterListView> parameterList;
+    // The background and the previous-program button join here.
+    BrowserLabel programLabel;
+    // The next-program, configuration-menu and logo buttons join here.
+    BusyOverlay busyOverlay;
+    // The help areas and the shared tooltip window's reference join here.
+    juce::ComponentAnimator animator;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraAudioProcessorEditor)
+};
+
+}
