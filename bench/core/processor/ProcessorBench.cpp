@@ -1,0 +1,147 @@
+#include "core/parameters/ParameterTable.h"
+#include "core/presets/VelmoraPresetProvider.h"
+#include "core/processor/VelmoraAudioProcessor.h"
+#include "engine/synthesizer/VelmoraSound.h"
+#include "engine/voice/VelmoraVoice.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+constexpr double sampleRate = 44100.0;
+constexpr int blockSize = 512;
+
+/** JUCE's message thread for the processor's "GuiCallQueue", and a home folder of its own
+    so the settings folder is not made in the real one. */
+struct BenchEnvironment
+{
+    BenchEnvironment()
+    {
+        const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velmora-bench-home");
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        unsetenv ("XDG_CONFIG_HOME");
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+};
+
+void setUpEnvironment()
+{
+    static BenchEnvironment environment;
+}
+
+/** A prepared processor whose current program is the default preset "Init", holding a note. */
+std::unique_ptr<Halvorn::VelmoraAudioProcessor> makeInitProcessor()
+{
+    setUpEnvironment();
+    auto processor = std::make_unique<Halvorn::VelmoraAudioProcessor>();
+    const Halvorn::VelmoraPresetProvider provider;
+    processor->state.setProgramTree (0, Halvorn::PluginProcessorState::createPreset (provider.getDefaultPreset()));
+    processor->state.setCurrentProgramIndex (0);
+    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor->prepareToPlay (sampleRate, blockSize);
+    return processor;
+}
+}
+
+// The whole audio block with the Init patch: queue drain, tempo, gesture timers, MIDI
+// mapping, the render and the program-change step.
+static void BM_ProcessBlockInit (benchmark::State& state)
+{
+    auto processor = makeInitProcessor();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer noteOn, none;
+    noteOn.addEvent (juce::MidiMessage::noteOn (1, 48, 0.8f), 0);
+
+    processor->processBlock (buffer, noteOn);
+
+    // Past the switch that preparing starts.
+    for (int block = 0; block < 16; ++block)
+        processor->processBlock (buffer, none);
+
+    for (auto _ : state)
+    {
+        processor->processBlock (buffer, none);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+BENCHMARK (BM_ProcessBlockInit);
+
+// The voice alone with the Init values, for comparison with the whole block.
+static void BM_VoiceRenderInit (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    Halvorn::VelmoraSynthesizer synthesizer;
+    auto* voice = new Halvorn::VelmoraVoice();
+    synthesizer.addVoice (voice);
+    synthesizer.addSound (new Halvorn::VelmoraSound());
+    synthesizer.setSampleRate (sampleRate);
+    voice->prepare (sampleRate);
+
+    for (int index = 0; index < Halvorn::kNumParameters; ++index)
+        voice->parameterChanged (index, Halvorn::VelmoraParameterInitValue[index]);
+
+    voice->tempoChanged (120.0f);
+    voice->flush();
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    synthesizer.noteOn (1, 48, 0.8f);
+
+    for (int block = 0; block < 17; ++block)
+        voice->renderNextBlock (buffer, 0, blockSize);
+
+    for (auto _ : state)
+    {
+        voice->renderNextBlock (buffer, 0, blockSize);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+BENCHMARK (BM_VoiceRenderInit);
+
+// The host saving the whole 254-program bank.
+static void BM_StateChunkSave (benchmark::State& state)
+{
+    setUpEnvironment();
+    Halvorn::VelmoraAudioProcessor processor;
+
+    for (auto _ : state)
+    {
+        juce::MemoryBlock chunk;
+        processor.getStateInformation (chunk);
+        benchmark::DoNotOptimize (chunk.getData());
+    }
+}
+BENCHMARK (BM_StateChunkSave)->Unit (benchmark::kMillisecond);
+
+// The host restoring the whole 254-program bank, up to the block that applies it.
+static void BM_StateChunkRestore (benchmark::State& state)
+{
+    setUpEnvironment();
+    Halvorn::VelmoraAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer none;
+
+    for (auto _ : state)
+    {
+        processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        processor.processBlock (buffer, none);
+    }
+
+    state.counters["chunkBytes"] = (double) chunk.getSize();
+}
+BENCHMARK (BM_StateChunkRestore)->Unit (benchmark::kMillisecond);

@@ -1,0 +1,64 @@
+#include "core/processor/FloatingPointModeGuard.h"
+#include "core/processor/VelmoraAudioProcessor.h"
+#include "engine/voice/VelmoraVoice.h"
+
+#include <cmath>
+
+namespace Halvorn
+{
+void VelmoraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    const FloatingPointModeGuard floatingPointMode;
+
+    // Everything other threads asked for since the last block takes effect here.
+    audioQueue.synchronize();
+
+    followHostTempo();
+
+    const int numSamples = buffer.getNumSamples();
+    automationManager.process (this, numSamples);
+
+    auto& controllerMap = state.getMidiControl();
+    midiProcessor.process (midiMessages, numSamples, juce::AudioProcessor::getSampleRate(), controllerMap, automationManager, *this);
+
+    // The voice writes output channels 0 and 1; a host that offers fewer gets silence.
+    if (buffer.getNumChannels() < 2)
+    {
+        buffer.clear();
+        return;
+    }
+
+    {
+        const juce::ScopedLock lock (synthesizer.getLock());
+        synthesizer.renderNextBlock (buffer, midiMessages, 0, numSamples);
+    }
+
+    state.getProgramChangeManager().process (buffer);
+}
+
+void VelmoraAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // With no inputs, whatever the host's buffer holds is not ours to pass on. Requests stay
+    // queued until the host processes again.
+    buffer.clear();
+}
+
+void VelmoraAudioProcessor::followHostTempo()
+{
+    double bpm = kDefaultTempo;
+
+    if (auto* playHead = getPlayHead())
+        if (const auto position = playHead->getPosition())
+            if (const auto hostBpm = position->getBpm())
+                bpm = *hostBpm;
+
+    if (tempo == bpm)
+        return;
+
+    tempo = std::isnan (bpm) ? kMinTempo : juce::jlimit (kMinTempo, kMaxTempo, bpm);
+
+    if (auto* voice = synthesizer.getCurrentVoice())
+        voice->tempoChanged ((float) tempo);
+}
+
+}

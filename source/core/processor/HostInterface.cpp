@@ -1,0 +1,146 @@
+#include "core/display/VelmoraStringConvert.h"
+#include "core/processor/VelmoraAudioProcessor.h"
+
+namespace Halvorn
+{
+namespace
+{
+// The one program hosts see, named after the product.
+constexpr const char* kProgramName = "Velmora";
+constexpr const char* kUnusedName = "Unused";
+
+// Hosts that show the plug-in's own bank badly when it also reports a program.
+bool hostWantsNoPrograms()
+{
+    const juce::PluginHostType host;
+    return host.isLogic() || host.isReaper() || host.isAbletonLive();
+}
+}
+
+int VelmoraAudioProcessor::getNumParameters()
+{
+    return kNumHostParameters;
+}
+
+const juce::String VelmoraAudioProcessor::getParameterName (int index)
+{
+    if (index >= 0 && index < kNumHostParameters)
+        return parameterNames[index];
+
+    return kUnusedName;
+}
+
+float VelmoraAudioProcessor::getParameter (int index)
+{
+    return static_cast<const VelmoraAudioProcessor&> (*this).getParameter (index);
+}
+
+float VelmoraAudioProcessor::getParameter (int index) const
+{
+    if (auto* parameter = state.getParameterObject (index))
+        return parameter->getValue();
+
+    return 0.0f;
+}
+
+const juce::String VelmoraAudioProcessor::getParameterText (int index)
+{
+    if (index < 0 || index >= kNumHostParameters)
+        return {};
+
+    return VelmoraStringConvert (index, this).convert (getParameter (index));
+}
+
+void VelmoraAudioProcessor::setParameter (int index, float value)
+{
+    if (auto* parameter = state.getParameterObject (index))
+        parameter->setValue (value);
+}
+
+void VelmoraAudioProcessor::sendParamChangeMessageToListeners (int index, float value)
+{
+    if (index < 0 || index >= kNumHostParameters)
+        return;
+
+    if (mustForwardToMessageThread())
+        guiQueue.queue (&VelmoraAudioProcessor::tellHostValue, this, index, value);
+    else
+        tellHostValue (index, value);
+}
+
+void VelmoraAudioProcessor::tellHostValue (int index, float value)
+{
+    juce::AudioProcessor::sendParamChangeMessageToListeners (index, value);
+}
+
+//==============================================================================
+bool VelmoraAudioProcessor::mustForwardToMessageThread() const
+{
+    // The VST3 wrapper drops gestures and edits that arrive off the message thread.
+    return wrapperType == wrapperType_VST3 && ! juce::MessageManager::existsAndIsCurrentThread();
+}
+
+void VelmoraAudioProcessor::hostGestureBegan (int index)
+{
+    if (index < 0 || index >= kNumHostParameters)
+        return;
+
+    if (mustForwardToMessageThread())
+        guiQueue.queue (&VelmoraAudioProcessor::tellHostGestureBegan, this, index);
+    else
+        tellHostGestureBegan (index);
+}
+
+void VelmoraAudioProcessor::hostGestureEnded (int index)
+{
+    if (index < 0 || index >= kNumHostParameters)
+        return;
+
+    if (mustForwardToMessageThread())
+        guiQueue.queue (&VelmoraAudioProcessor::tellHostGestureEnded, this, index);
+    else
+        tellHostGestureEnded (index);
+}
+
+void VelmoraAudioProcessor::tellHostGestureBegan (int index)
+{
+    if (auto* parameter = getParameters()[index])
+        parameter->beginChangeGesture();
+}
+
+void VelmoraAudioProcessor::tellHostGestureEnded (int index)
+{
+    if (auto* parameter = getParameters()[index])
+        parameter->endChangeGesture();
+}
+
+//==============================================================================
+int VelmoraAudioProcessor::getNumPrograms()
+{
+    return hostWantsNoPrograms() ? 0 : 1;
+}
+
+int VelmoraAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void VelmoraAudioProcessor::setCurrentProgram (int)
+{
+}
+
+const juce::String VelmoraAudioProcessor::getProgramName (int)
+{
+    return kProgramName;
+}
+
+void VelmoraAudioProcessor::changeProgramName (int, const juce::String&)
+{
+}
+
+void VelmoraAudioProcessor::setProgramMetadata (int program, juce::String key, juce::String value)
+{
+    state.setProgramMetadata (program, key, value);
+}
+
+}

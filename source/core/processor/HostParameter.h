@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace Halvorn
+{
+class VelmoraAudioProcessor;
+
+/** One of the 130 parameters as the plug-in formats see it. It keeps no value of its own:
+    every call goes to the processor's index-based interface, so hosts, the editor and the
+    MIDI mapping all read and write the same parameter objects. */
+class HostParameter : public juce::AudioProcessorParameterWithID
+{
+public:
+    /** The parameter of host index index (0..129) of processor. */
+    HostParameter (VelmoraAudioProcessor& processor, int index);
+
+    /** The stable identifier of a host index: the parameter table's identifier for 0..121,
+        "kUnused1" to "kUnused8" for the placeholders 122..129. Every identifier is a valid
+        LV2 symbol. */
+    static juce::String getIdentifier (int index);
+
+    float getValue() const override;
+    void setValue (float newValue) override;
+    float getDefaultValue() const override;
+    juce::String getName (int maximumStringLength) const override;
+    juce::String getLabel() const override;
+    juce::String getText (float value, int maximumStringLength) const override;
+    /** Texts are not parsed: typing a text keeps the present value. */
+    float getValueForText (const juce::String& text) const override;
+
+private:
+    VelmoraAudioProcessor& processor;
+    const int index;
+
+    JUCE_DECLARE_NON_COPYABLE (HostParameter)
+};
+
+}

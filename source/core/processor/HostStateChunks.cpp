@@ -1,0 +1,193 @@
+#include "core/legacy/IChunk.h"
+#include "core/legacy/VstChunkConverter.h"
+#include "core/legacy/VstProgram.h"
+#include "core/processor/VelmoraAudioProcessor.h"
+#include "core/state/StateTreeIds.h"
+#include "core/state/TreeReader.h"
+
+namespace Halvorn
+{
+namespace ids = StateTreeIds;
+
+namespace
+{
+// Where a raw legacy record keeps its format marker and its parameter count.
+constexpr size_t kRawFormatWordOffset = 28;
+constexpr size_t kRawParameterCountOffset = 32;
+constexpr juce::uint32 kRawFormatWord = 1000;
+constexpr juce::uint32 kRawParameterCount = 181;
+
+bool isRawLegacy (const void* data, int size, size_t expectedSize)
+{
+    if (data == nullptr || size < 0 || (size_t) size != expectedSize)
+        return false;
+
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    return readLittleEndian32 (bytes + kRawFormatWordOffset) == kRawFormatWord && readLittleEndian32 (bytes + kRawParameterCountOffset) == kRawParameterCount;
+}
+
+void writeTree (const juce::ValueTree& tree, juce::MemoryBlock& destData)
+{
+    destData.reset();
+    juce::MemoryOutputStream stream (destData, false);
+    tree.writeToStream (stream);
+}
+
+// The whole-number value of a stored index brought into 0..size-1; anything that is not a
+// number (or NaN) reads as 0.
+int clampIndex (const juce::var& stored, int size)
+{
+    const double value = stored.isInt() || stored.isInt64() || stored.isDouble() || stored.isBool() || stored.isString()
+                             ? (double) stored
+                             : 0.0;
+
+    if (! (value > 0.0))
+        return 0;
+
+    if (value >= (double) (size - 1))
+        return size - 1;
+
+    return (int) value;
+}
+}
+
+bool VelmoraAudioProcessor::prepareStateToApply (juce::ValueTree& newState)
+{
+    if (! PluginState::isValidStateTree (newState))
+        return false;
+
+    const int numPrograms = newState.getChildWithName (ids::presets).getNumChildren();
+
+    // The bank never becomes empty: such a state is refused as a whole.
+    if (numPrograms == 0)
+        return false;
+
+    const int index = clampIndex (newState.getProperty (ids::currentProgramIndex), numPrograms);
+    newState.setProperty (ids::currentProgramIndex, index, nullptr);
+    return true;
+}
+
+//==============================================================================
+void VelmoraAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    writeTree (state.copyState(), destData);
+}
+
+void VelmoraAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
+{
+    // The Audio Unit wrapper keeps only this chunk, so it must carry the whole state there.
+    if (wrapperType == wrapperType_AudioUnit)
+    {
+        getStateInformation (destData);
+        return;
+    }
+
+    writeTree (state.copyProgramTree (state.getCurrentProgramIndex()), destData);
+}
+
+void VelmoraAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    if (isRawLegacy (data, sizeInBytes, Vst::rawBankSize) || isTaggedChunk (data, sizeInBytes))
+    {
+        auto bank = convertVstBankChunk (data, sizeInBytes);
+
+        if (bank.hasType (ids::presets) && PluginState::isValidBankTree (bank) && bank.getNumChildren() > 0)
+            state.setBankTree (bank);
+
+        return;
+    }
+
+    auto tree = readTreeChecked (data, (size_t) sizeInBytes);
+
+    if (prepareStateToApply (tree))
+        state.setState (tree);
+}
+
+void VelmoraAudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    const int current = state.getCurrentProgramIndex();
+
+    if (isRawLegacy (data, sizeInBytes, Vst::rawProgramRecordSize) || isTaggedChunk (data, sizeInBytes))
+    {
+        auto program = convertVstProgramChunk (data, sizeInBytes);
+
+        if (! program.hasType (ids::preset) || ! PluginState::isValidProgramTree (program))
+            return;
+
+        state.setProgramTree (current, program);
+
+        // Select it again, so that what plays and what the editor shows is the stored program.
+        state.setCurrentProgramIndex (current);
+        return;
+    }
+
+    if (wrapperType == wrapperType_AudioUnit)
+    {
+        setStateInformation (data, sizeInBytes);
+        return;
+    }
+
+    auto program = readTreeChecked (data, (size_t) sizeInBytes);
+
+    if (! program.hasType (ids::preset) || ! PluginState::isValidProgramTree (program))
+        return;
+
+    state.setProgramTree (current, program);
+
+    if (state.getCurrentProgramIndex() == current)
+        state.setCurrentProgramIndex (current);
+}
+
+//==============================================================================
+void VelmoraAudioProcessor::setState (juce::ValueTree newState)
+{
+    audioQueue.call (&VelmoraAudioProcessor::setStateInternal, this, newState);
+}
+
+void VelmoraAudioProcessor::setStateInternal (juce::ValueTree newState)
+{
+    if (prepareStateToApply (newState))
+        state.setState (newState);
+}
+
+void VelmoraAudioProcessor::loadBank (juce::ValueTree bank, bool append)
+{
+    audioQueue.call (&VelmoraAudioProcessor::loadBankInternal, this, bank, append);
+}
+
+void VelmoraAudioProcessor::loadBankInternal (juce::ValueTree bank, bool append)
+{
+    if (append)
+        state.appendBankTree (bank);
+    else if (bank.isValid() && bank.getNumChildren() > 0)
+        state.setBankTree (bank);
+}
+
+void VelmoraAudioProcessor::addProgramInternal (int index, juce::ValueTree program)
+{
+    state.addProgramTree (index, program);
+}
+
+void VelmoraAudioProcessor::setProgramTreeInternal (int index, juce::ValueTree program)
+{
+    state.setProgramTree (index, program);
+}
+
+void VelmoraAudioProcessor::removeProgramInternal (int index, int nextProgram)
+{
+    if (state.getNumPrograms() >= 2)
+        state.removeProgramTree (index, nextProgram);
+}
+
+void VelmoraAudioProcessor::learnMidiControl (int parameter, float min, float max)
+{
+    midiProcessor.learn (parameter, min, max, kLearnTimeoutMilliseconds);
+}
+
+}

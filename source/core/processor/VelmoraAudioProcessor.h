@@ -1,0 +1,221 @@
+#pragma once
+
+#include "core/display/ParamConvert.h"
+#include "core/display/StringConvert.h"
+#include "core/processor/AutomationManager.h"
+#include "core/processor/MidiProcessor.h"
+#include "core/state/PluginProcessorState.h"
+#include "core/threads/GuiCallQueue.h"
+#include "core/threads/ManualCallQueue.h"
+#include "core/threads/ThreadWithCallQueue.h"
+#include "engine/parameters/ParameterListener.h"
+#include "engine/parameters/VelmoraParameterIndex.h"
+#include "engine/synthesizer/VelmoraSynthesizer.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace Halvorn
+{
+/** The object a host talks to: one per plug-in instance, created with no arguments on the
+    message thread. It owns the synthesizer with its one voice, the three call queues, MIDI
+    learn, the automation gestures and the processor-side state.
+
+    Threads: construction, destruction, the editor and as a rule the state chunks on the
+    message thread; processBlock on the host's audio thread, which drains "Audio" at the
+    start of every block; prepareToPlay and releaseResources on whatever thread the host
+    uses for them, never during a block. Requests from other threads reach the audio
+    thread only through "Audio". */
+class VelmoraAudioProcessor : public juce::AudioProcessor,
+                              public ParameterListener,
+                              public StringConvert::Parameters,
+                              public AutomationManager::Host
+{
+public:
+    /** Registered with the state on "Audio" while the processor is prepared; it hears every
+        state notification and ignores it. */
+    class PluginStateListenerAdapter : public PluginState::Listener
+    {
+    public:
+        explicit PluginStateListenerAdapter (VelmoraAudioProcessor& processor) noexcept
+            : owner (processor)
+        {
+        }
+
+        void currentProgramChanged (int) override
+        {
+        }
+        void stateChanged (juce::ValueTree) override
+        {
+        }
+        void programChanged (int, juce::ValueTree) override
+        {
+        }
+        void programMetadataChanged (int, juce::String, juce::String) override
+        {
+        }
+
+    private:
+        [[maybe_unused]] VelmoraAudioProcessor& owner;
+    };
+
+    /** Tempo assumed when the host reports none, in beats per minute. */
+    static constexpr double kDefaultTempo = 120.0;
+    /** Slowest tempo the voice is given. */
+    static constexpr double kMinTempo = 10.0;
+    /** Fastest tempo the voice is given. */
+    static constexpr double kMaxTempo = 1000.0;
+    /** How long a MIDI learn listens, in milliseconds of audio. */
+    static constexpr int kLearnTimeoutMilliseconds = 5000;
+
+    /** Builds everything in member order on the calling (message) thread, reads the default
+        bank from the settings folder and starts the "Worker" thread. */
+    VelmoraAudioProcessor();
+
+    /** Runs every request still waiting on "Audio", closes the queues, then tears down. */
+    ~VelmoraAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    const juce::String getInputChannelName (int channelIndex) const override;
+    const juce::String getOutputChannelName (int channelIndex) const override;
+    bool isInputChannelStereoPair (int index) const override;
+    bool isOutputChannelStereoPair (int index) const override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    /** The window the installed editor factory builds, or nullptr when none is installed. */
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    //==============================================================================
+    // The host parameter interface by index: 0..121 are the parameter objects, 122..129
+    // "Unused" placeholders; every other index reads 0, "Unused" and an empty text.
+    int getNumParameters() override;
+    const juce::String getParameterName (int index) override;
+    float getParameter (int index) override;
+    const juce::String getParameterText (int index) override;
+    /** Stores the value at once on the "Audio" thread, otherwise at its next drain; never clamped. */
+    void setParameter (int index, float value) override;
+    using juce::AudioProcessor::getParameterName;
+    using juce::AudioProcessor::getParameterText;
+
+    /** Tells the host listeners, last registered first, of a value the host did not set
+        itself (the editor's edits, the MIDI mapping). Under the VST3 wrapper, calls off the
+        message thread are forwarded to it so the host records them in order. */
+    void sendParamChangeMessageToListeners (int index, float value);
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    /** Sets a metadata text of a program on the "Audio" queue's thread. */
+    void setProgramMetadata (int program, juce::String key, juce::String value);
+
+    //==============================================================================
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Posts setStateInternal to "Audio". */
+    void setState (juce::ValueTree newState);
+    /** Replaces the whole state; a state without programs is refused and a current program
+        index outside the bank is brought into it. */
+    void setStateInternal (juce::ValueTree newState);
+    /** Posts loadBankInternal to "Audio". */
+    void loadBank (juce::ValueTree bank, bool append);
+    /** Appends the bank's programs, or makes it the bank; an empty bank never replaces one. */
+    void loadBankInternal (juce::ValueTree bank, bool append);
+    /** Inserts a program; posted to "Audio" by the editor and the preset loader. */
+    void addProgramInternal (int index, juce::ValueTree program);
+    /** Replaces a program; posted to "Audio" by the editor. */
+    void setProgramTreeInternal (int index, juce::ValueTree program);
+    /** Removes a program unless it is the last one; posted to "Audio" by the browser. */
+    void removeProgramInternal (int index, int nextProgram);
+    /** Starts MIDI learn of parameter over min..max: at once on the "Audio" thread,
+        otherwise at the next block. */
+    void learnMidiControl (int parameter, float min, float max);
+
+    //==============================================================================
+    /** The converter a control of this parameter snaps its values with. */
+    std::shared_ptr<ParamConvert> getParamConvert (int index) const;
+
+    /** The host's sample rate, 0 until the host has set one. */
+    float getSampleRate() const override;
+    /** The value of parameter index, read under its lock; 0 outside 0..121. */
+    float getParameter (int index) const override;
+    /** The processor listens to every parameter and ignores what it hears. */
+    void parameterChanged (int index, float value) override;
+
+    void hostGestureBegan (int index) override;
+    void hostGestureEnded (int index) override;
+
+    /** The MIDI-learn state. */
+    MidiProcessor& getMidiProcessor() noexcept
+    {
+        return midiProcessor;
+    }
+
+    /** The host tempo the voice was given last. */
+    double getTempo() const noexcept
+    {
+        return tempo;
+    }
+
+    //==============================================================================
+    VelmoraSynthesizer synthesizer;
+    /** The host's display name of every host parameter. */
+    const char* parameterNames[kNumHostParameters];
+    /** The value each control resets to (0 for the placeholders). */
+    float controlDefaults[kNumHostParameters];
+    /** The host tempo in beats per minute, within 10..1000 after the first block. */
+    double tempo = kDefaultTempo;
+    vf::ManualCallQueue audioQueue;
+    vf::GuiCallQueue guiQueue;
+    vf::ThreadWithCallQueue workerQueue;
+    MidiProcessor midiProcessor;
+    AutomationManager automationManager;
+    PluginProcessorState state;
+    PluginStateListenerAdapter stateListenerAdapter;
+    /** The settings folder with a trailing separator, or empty when there is none. */
+    juce::String userDataFolder;
+
+private:
+    bool isValidParameterIndex (int index) const noexcept
+    {
+        return index >= 0 && index < state.getNumParameters();
+    }
+
+    void readDefaultBank();
+    void registerListeners();
+    void unregisterListeners();
+    void followHostTempo();
+    bool mustForwardToMessageThread() const;
+    void tellHostGestureBegan (int index);
+    void tellHostGestureEnded (int index);
+    void tellHostValue (int index, float value);
+
+    /** Brings a state that is about to be applied into shape: false (leave the state alone)
+        when it holds no program, else its current program index is clamped into the bank. */
+    static bool prepareStateToApply (juce::ValueTree& newState);
+
+    // prepareToPlay may come again without releaseResources; the listeners are registered once.
+    bool listenersRegistered = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraAudioProcessor)
+};
+
+}

@@ -1,0 +1,91 @@
+#include "AllocationCounter.h"
+#include "ProcessorTestUtils.h"
+
+#include <gtest/gtest.h>
+
+using namespace Halvorn;
+using VelmoraTest::controller;
+using VelmoraTest::ProcessorHarness;
+using VelmoraTest::ScopedAllocationCounter;
+
+namespace
+{
+constexpr int kBlockSize = 256;
+// Long enough for a whole program switch (2,524 samples at 44.1 kHz) and then some.
+constexpr int kBlocksPerRound = 24;
+
+/** Turns on every section that has a switch: sync modes, retriggers, phaser, delay, equaliser. */
+void turnEverythingOn (VelmoraAudioProcessor& p)
+{
+    const int switches[] = { kOscRetrigMode, kLfo1SyncMode, kLfo1RetrigMode, kVibraSyncMode, kVibraRetrigMode,
+                             kBleepSyncMode, kBleepRetrigMode, kAmpEnvSyncMode, kLpfEnvSyncMode, kHpfEnvSyncMode,
+                             kPhaserEnable, kDelayEnable, kDelaySyncMode, kEqEnable };
+
+    for (int index : switches)
+        p.setParameter (index, 1.0f);
+
+    p.setParameter (kDrive, 0.8f);
+    p.setParameter (kSpread, 0.7f);
+    p.setParameter (kHpfDelayMix, 0.6f);
+    p.setParameter (kBpfDelayMix, 0.6f);
+}
+
+/** One round as a busy session plays it: a program switch, MIDI learn listening, host
+    automation and editor gestures posted from this thread, notes and controllers in the
+    blocks. Returns the allocations counted inside processBlock only. */
+int playRound (ProcessorHarness& h, int round)
+{
+    auto& p = *h.processor;
+    int allocations = 0;
+
+    p.state.getProgramChangeManager().setTargetProgram (round % 2 == 0 ? 4 : 9);
+    p.learnMidiControl (kLpfResonance, 0.0f, 1.0f);
+
+    for (int block = 0; block < kBlocksPerRound; ++block)
+    {
+        turnEverythingOn (p);
+        p.setParameter (kLpfCutoffEnvLevel, (float) block / kBlocksPerRound);
+        p.setParameter (kMasterLevel, 0.5f + 0.01f * (float) block);
+        p.automationManager.beginParameterChangeGesture (&p, kLpfCutoffEnvLevel, false);
+        p.automationManager.endParameterChangeGesture (&p, kLpfCutoffEnvLevel);
+
+        juce::MidiBuffer midi;
+
+        if (block % 8 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 48 + block % 12, 0.9f), 5);
+
+        if (block % 8 == 4)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (block - 4) % 12), 100);
+
+        // The learn hears one controller event per block, too few to settle it.
+        if (block == 3)
+            midi.addEvent (controller (21, 64), 7);
+
+        juce::AudioBuffer<float> buffer (2, kBlockSize);
+        buffer.clear();
+
+        h.audioThread.run ([&]
+                           {
+                               ScopedAllocationCounter counter;
+                               p.processBlock (buffer, midi);
+                               allocations += counter.count(); });
+    }
+
+    return allocations;
+}
+}
+
+TEST (VelmoraAudioProcessor, ProcessBlockAllocatesNothingAfterTheFirstBlocks)
+{
+    ProcessorHarness h;
+    h.prepare (44100.0, kBlockSize);
+
+    // The first rounds fill the call queues' node pools.
+    for (int round = 0; round < 3; ++round)
+        playRound (h, round);
+
+    for (int round = 3; round < 6; ++round)
+        EXPECT_EQ (playRound (h, round), 0) << "round " << round;
+
+    EXPECT_EQ (h.processor->getMidiProcessor().getLearnParameter(), kLpfResonance);
+}

@@ -1,0 +1,343 @@
+#include "ProcessorTestUtils.h"
+
+#include "core/legacy/IChunk.h"
+#include "core/legacy/VstProgram.h"
+#include "core/state/StateTreeIds.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace Halvorn;
+using VelmoraTest::ProcessorHarness;
+namespace ids = Halvorn::StateTreeIds;
+
+namespace
+{
+using Bytes = std::vector<unsigned char>;
+
+void putWord (Bytes& bytes, size_t offset, uint32_t word)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + (size_t) i] = (unsigned char) (word >> (8 * i));
+}
+
+void appendWord (Bytes& bytes, uint32_t word)
+{
+    bytes.resize (bytes.size() + 4);
+    putWord (bytes, bytes.size() - 4, word);
+}
+
+uint32_t floatBits (float value)
+{
+    uint32_t word;
+    std::memcpy (&word, &value, 4);
+    return word;
+}
+
+/** A raw legacy program record: name, the format words 1000 and 181, every value 0.25. */
+Bytes rawRecord (uint32_t parameterCount = 181)
+{
+    Bytes record (Vst::rawProgramRecordSize, 0);
+    std::memcpy (record.data(), "Old Lead", 8);
+    putWord (record, 28, 1000);
+    putWord (record, 32, parameterCount);
+
+    for (int i = 0; i < 181; ++i)
+        putWord (record, 1060 + 4 * (size_t) i, floatBits (0.25f));
+
+    return record;
+}
+
+/** A tagged legacy chunk of one program: name, values, version; CRC over the payload. */
+Bytes taggedChunk (int version, bool breakChecksum = false)
+{
+    Bytes payload;
+    auto record = [&payload] (const char* tag)
+    {
+        payload.insert (payload.end(), tag, tag + 4);
+        appendWord (payload, 0);
+        appendWord (payload, 0);
+    };
+
+    record ("NAM_");
+    const char name[] = "Tagged";
+    payload.insert (payload.end(), name, name + sizeof (name));
+    record ("PAR_");
+
+    for (int i = 0; i < 181; ++i)
+        appendWord (payload, floatBits (0.75f));
+
+    record ("VER_");
+    appendWord (payload, (uint32_t) version);
+
+    Bytes chunk (IChunk::headerSize, 0);
+    putWord (chunk, 4, (uint32_t) payload.size());
+    auto crc = (uint16_t) (crc16CcittFalse (payload.data(), payload.size()) ^ (breakChecksum ? 1 : 0));
+    chunk[8] = (unsigned char) crc;
+    chunk[9] = (unsigned char) (crc >> 8);
+    chunk.insert (chunk.end(), payload.begin(), payload.end());
+    return chunk;
+}
+
+juce::MemoryBlock stateOf (VelmoraAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+juce::MemoryBlock programOf (VelmoraAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getCurrentProgramStateInformation (block);
+    return block;
+}
+
+juce::ValueTree treeOf (const juce::MemoryBlock& block)
+{
+    return juce::ValueTree::readFromData (block.getData(), block.getSize());
+}
+
+/** Writes a state tree into a chunk. */
+juce::MemoryBlock chunkOf (const juce::ValueTree& tree)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream stream (block, false);
+    tree.writeToStream (stream);
+    stream.flush();
+    return block;
+}
+}
+
+TEST (CrcCheckValue, MatchesTheStandardCheckOfCcittFalse)
+{
+    const char check[] = "123456789";
+    EXPECT_EQ (crc16CcittFalse (reinterpret_cast<const unsigned char*> (check), 9), 0x29B1);
+    EXPECT_EQ (crc16CcittFalse (nullptr, 0), 0xFFFF);
+}
+
+TEST (StateChunks, RoundTripWithIdenticalBytes)
+{
+    ProcessorHarness first;
+    first.prepare();
+    first.processor->state.setCurrentProgramIndex (7);
+    first.renderSamples (4096, 512);
+    first.processor->setParameter (kLpfResonance, 0.3125f);
+    first.processor->setParameter (kMasterLevel, 0.625f);
+    first.renderSamples (1024, 512);
+    const auto saved = stateOf (*first.processor);
+
+    ProcessorHarness second;
+    second.prepare();
+    second.processor->setStateInformation (saved.getData(), (int) saved.getSize());
+    second.renderSamples (4096, 512);
+
+    EXPECT_EQ (stateOf (*second.processor), saved);
+    EXPECT_EQ (second.processor->state.getCurrentProgramIndex(), 7);
+    EXPECT_EQ (second.processor->getParameter (kLpfResonance), 0.3125f);
+    EXPECT_EQ (second.processor->getParameter (kMasterLevel), 0.625f);
+}
+
+TEST (StateChunks, HostileOrEmptyStatesChangeNothing)
+{
+    ProcessorHarness harness;
+    harness.prepare();
+    harness.render (512);
+    const auto before = stateOf (*harness.processor);
+
+    auto emptyBank = treeOf (before);
+    emptyBank.getChildWithName (ids::presets).removeAllChildren (nullptr);
+
+    Bytes rawBankWrongCount (Vst::rawBankSize, 0);
+    putWord (rawBankWrongCount, 28, 1000);
+    putWord (rawBankWrongCount, 32, 180);
+
+    std::vector<juce::MemoryBlock> hostile = {
+        juce::MemoryBlock ("garbage", 7),
+        juce::MemoryBlock (before.getData(), before.getSize() / 2),
+        chunkOf (emptyBank),
+        chunkOf (juce::ValueTree ("state")),
+        juce::MemoryBlock (rawBankWrongCount.data(), rawBankWrongCount.size()),
+        juce::MemoryBlock (taggedChunk (1000).data(), taggedChunk (1000).size()),
+        juce::MemoryBlock (taggedChunk (1001, true).data(), taggedChunk (1001, true).size()),
+    };
+
+    for (const auto& chunk : hostile)
+    {
+        harness.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        harness.processor->setCurrentProgramStateInformation (chunk.getData(), (int) chunk.getSize());
+        harness.render (512);
+        EXPECT_EQ (stateOf (*harness.processor), before);
+    }
+
+    harness.processor->setStateInformation (nullptr, 10);
+    harness.processor->setStateInformation (before.getData(), 0);
+    EXPECT_EQ (stateOf (*harness.processor), before);
+}
+
+TEST (StateChunks, CurrentProgramIndexOutsideTheBankIsClamped)
+{
+    struct Case
+    {
+        juce::var stored;
+        int expected;
+    };
+
+    const Case cases[] = { { 1000, 253 }, { -4, 0 }, { 253, 253 }, { "12", 12 }, { std::nan (""), 0 } };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness harness;
+        harness.prepare();
+        auto tree = treeOf (stateOf (*harness.processor));
+        tree.setProperty (ids::currentProgramIndex, c.stored, nullptr);
+        const auto chunk = chunkOf (tree);
+
+        harness.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        harness.renderSamples (4096, 512);
+
+        EXPECT_EQ (harness.processor->state.getCurrentProgramIndex(), c.expected) << c.stored.toString();
+        const auto expectedValue = harness.processor->state.getProgramParameterValue (c.expected, kLpfResonance);
+        EXPECT_EQ (harness.processor->getParameter (kLpfResonance), expectedValue);
+    }
+}
+
+TEST (StateChunks, ProgramChunkRoundTripKeepsTheBankAndReselects)
+{
+    ProcessorHarness harness;
+    harness.prepare();
+    harness.processor->state.setCurrentProgramIndex (3);
+    harness.renderSamples (4096, 512);
+
+    const auto bankBefore = stateOf (*harness.processor);
+    const auto program = programOf (*harness.processor);
+    EXPECT_EQ (treeOf (program).getProperty (ids::name), harness.processor->state.getProgramMetadata (3, "name"));
+
+    harness.processor->setParameter (kLpfResonance, 0.99f);
+    harness.render (512);
+    harness.processor->setCurrentProgramStateInformation (program.getData(), (int) program.getSize());
+    harness.render (512);
+
+    EXPECT_EQ (stateOf (*harness.processor), bankBefore);
+    EXPECT_EQ (harness.processor->getParameter (kLpfResonance), harness.processor->state.getProgramParameterValue (3, kLpfResonance));
+}
+
+TEST (StateChunks, LegacyProgramChunksReplaceAndSelectTheCurrentProgram)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes chunk;
+        const char* name;
+    };
+
+    const Case cases[] = {
+        { "raw record", rawRecord(), "Old Lead" },
+        { "tagged chunk", taggedChunk (1001), "Tagged" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness harness;
+        harness.prepare();
+        harness.processor->state.setCurrentProgramIndex (2);
+        harness.renderSamples (4096, 512);
+        const int programsBefore = harness.processor->state.getNumPrograms();
+
+        harness.processor->setCurrentProgramStateInformation (c.chunk.data(), (int) c.chunk.size());
+        harness.render (512);
+
+        auto& state = harness.processor->state;
+        EXPECT_EQ (state.getNumPrograms(), programsBefore) << c.what;
+        EXPECT_EQ (state.getCurrentProgramIndex(), 2) << c.what;
+        EXPECT_EQ (state.getProgramMetadata (2, "name"), c.name) << c.what;
+        EXPECT_EQ (state.getProgramMetadata (2, "category"), "Imported") << c.what;
+
+        // What plays is the stored program.
+        for (int k = 0; k < kNumProgramParameters; ++k)
+            ASSERT_EQ (harness.processor->getParameter (k), state.getProgramParameterValue (2, k)) << c.what << " parameter " << k;
+    }
+}
+
+TEST (StateChunks, LegacyBanksReplaceTheBank)
+{
+    Bytes rawBank (Vst::rawBankSize, 0);
+
+    for (size_t k = 0; k < (size_t) Vst::numLegacyBankPrograms; ++k)
+    {
+        auto record = rawRecord();
+        std::copy (record.begin(), record.end(), rawBank.begin() + (std::ptrdiff_t) (k * Vst::rawProgramRecordSize));
+    }
+
+    const Bytes chunks[] = { rawBank, taggedChunk (1001) };
+
+    for (const auto& chunk : chunks)
+    {
+        ProcessorHarness harness;
+        harness.prepare();
+        harness.processor->setStateInformation (chunk.data(), (int) chunk.size());
+        harness.render (512);
+
+        EXPECT_EQ (harness.processor->state.getNumPrograms(), Vst::numLegacyBankPrograms);
+        EXPECT_EQ (harness.processor->state.getCurrentProgramIndex(), 0);
+    }
+}
+
+TEST (StateChunks, RequestsRefuseEmptyBanksAndNeverRemoveTheLastProgram)
+{
+    ProcessorHarness harness;
+    harness.prepare();
+    harness.render (512);
+    auto& p = *harness.processor;
+
+    p.loadBank (juce::ValueTree (ids::presets), false);
+    auto emptyState = treeOf (stateOf (p));
+    emptyState.getChildWithName (ids::presets).removeAllChildren (nullptr);
+    p.setState (emptyState);
+    harness.render (512);
+    EXPECT_EQ (p.state.getNumPrograms(), 254);
+
+    // A bank loaded before the next block is not yet in a chunk taken now.
+    auto smallBank = treeOf (stateOf (p)).getChildWithName (ids::presets).createCopy();
+
+    while (smallBank.getNumChildren() > 2)
+        smallBank.removeChild (2, nullptr);
+
+    p.loadBank (smallBank, false);
+    EXPECT_EQ (treeOf (stateOf (p)).getChildWithName (ids::presets).getNumChildren(), 254);
+    harness.render (512);
+    EXPECT_EQ (p.state.getNumPrograms(), 2);
+
+    p.audioQueue.call (&VelmoraAudioProcessor::removeProgramInternal, &p, 0, 0);
+    p.audioQueue.call (&VelmoraAudioProcessor::removeProgramInternal, &p, 0, 0);
+    harness.render (512);
+    EXPECT_EQ (p.state.getNumPrograms(), 1);
+}
+
+TEST (StateChunks, UnderAudioUnitTheProgramChunkCarriesTheWholeState)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_AudioUnit);
+    ProcessorHarness source;
+    ProcessorHarness target;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (target.processor->wrapperType, juce::AudioProcessor::wrapperType_AudioUnit);
+
+    source.prepare();
+    source.processor->state.setCurrentProgramIndex (11);
+    source.renderSamples (4096, 512);
+    const auto chunk = programOf (*source.processor);
+    EXPECT_EQ (chunk, stateOf (*source.processor));
+
+    target.prepare();
+    target.processor->setCurrentProgramStateInformation (chunk.getData(), (int) chunk.getSize());
+    target.renderSamples (4096, 512);
+    EXPECT_EQ (target.processor->state.getCurrentProgramIndex(), 11);
+
+    // A raw legacy program is still taken as one program, not as a state.
+    const auto raw = rawRecord();
+    target.processor->setCurrentProgramStateInformation (raw.data(), (int) raw.size());
+    target.render (512);
+    EXPECT_EQ (target.processor->state.getNumPrograms(), 254);
+    EXPECT_EQ (target.processor->state.getProgramMetadata (11, "category"), "Imported");
+}
