@@ -1,7 +1,8 @@
 #include "editor/WindowTestUtils.h"
 #include "editor/menus/MidiLearnMenu.h"
 #include "editor/window/ParameterListRow.h"
-#include "editor/window/TestProcessor.h"
+#include "core/presets/VelmoraPresetProvider.h"
+#include "editor/window/ProcessorRig.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ TEST_F (EditorWindowTest, Construction_ShowsProgramNameAndEveryParameterWithItsV
         ASSERT_NE (row, nullptr) << i;
         EXPECT_EQ (row->getName(), juce::String (getParameterHostName (i))) << i;
         EXPECT_EQ (row->getValue(), rig.parameter (i).getValue()) << i;
-        EXPECT_EQ (row->getDefaultValue(), getControlDefault (i)) << i;
+        EXPECT_EQ (row->getDefaultValue(), rig.processor->controlDefaults[i]) << i;
         if (row->isVisible())
         {
             EXPECT_TRUE (editor->getLocalBounds().contains (editor->getLocalArea (row, row->getLocalBounds()))) << i;
@@ -81,7 +82,7 @@ TEST_F (EditorWindowTest, DragOnARow_ReachesHostParameterAndCopyInOrder)
                                 { return editor->getControl (index)->getValue() == before; }));
     const auto start = centreOf (index);
     EditorTest::MouseOnPeer mouse (*editor);
-    rig.processor.takeLog();
+    rig.takeHostLog();
 
     mouse.press (start, EditorTest::leftButton);
     settle();
@@ -94,7 +95,7 @@ TEST_F (EditorWindowTest, DragOnARow_ReachesHostParameterAndCopyInOrder)
     const float after = editor->getControl (index)->getValue();
     EXPECT_NEAR (after, before + 0.2f, 1.0e-4f);
 
-    const auto log = rig.processor.takeLog();
+    const auto log = rig.takeHostLog();
     const juce::StringArray expected{ "value 20 " + juce::String (before),
                                       "begin 20",
                                       "value 20 " + juce::String (before + 0.1f),
@@ -116,7 +117,7 @@ TEST_F (EditorWindowTest, ControlClick_ResetsToDefault_RightClick_OpensMidiLearn
                                        { rig.parameter (index).setValue (0.9f); });
     ASSERT_TRUE (dispatchUntil ([&]
                                 { return editor->getControl (index)->getValue() == 0.9f; }));
-    rig.processor.takeLog();
+    rig.takeHostLog();
     EditorTest::MouseOnPeer mouse (*editor);
 
     rig.audioThread->runBetweenBlocks ([&]
@@ -139,15 +140,15 @@ TEST_F (EditorWindowTest, ControlClick_ResetsToDefault_RightClick_OpensMidiLearn
 
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the right button opens the MIDI-learn menu";
     settle();
-    EXPECT_TRUE (rig.processor.takeLog().isEmpty());
+    EXPECT_TRUE (rig.takeHostLog().isEmpty());
 
     mouse.click (centreOf (index), EditorTest::ctrlLeftButton);
     settle();
-    const float defaultValue = getControlDefault (index);
+    const float defaultValue = rig.processor->controlDefaults[index];
     EXPECT_EQ (editor->getControl (index)->getValue(), defaultValue);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
     const juce::StringArray expected{ "value 1 0.9", "value 1 " + juce::String (defaultValue), "begin 1", "end 1" };
-    EXPECT_EQ (rig.processor.takeLog().joinIntoString (" | "), expected.joinIntoString (" | "));
+    EXPECT_EQ (rig.takeHostLog().joinIntoString (" | "), expected.joinIntoString (" | "));
     EXPECT_TRUE (dispatchUntil ([&]
                                 { return rig.parameter (index).getValue() == defaultValue; }));
 }
@@ -181,7 +182,7 @@ TEST_F (EditorWindowTest, ProcessorChanges_ReachTheCopyAndTheWindow)
                                 { return copy.getProgramMetadata (6, "name") == "Elsewhere"; }));
     EXPECT_EQ (editor->getProgramLabel().getText(), "Renamed");
 
-    auto restored = PluginProcessorState::createState (rig.processor.provider);
+    auto restored = PluginProcessorState::createState (VelmoraPresetProvider());
     restored.setProperty ("currentProgramIndex", 9, nullptr);
     restored.getChildWithName ("presets").getChild (9).setProperty ("name", "Restored", nullptr);
     editor->setEnabled (false);

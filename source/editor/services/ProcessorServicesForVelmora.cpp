@@ -1,0 +1,101 @@
+#include "editor/services/ProcessorServicesForVelmora.h"
+
+#include "core/processor/VelmoraAudioProcessor.h"
+
+namespace Halvorn
+{
+ProcessorServicesForVelmora::ProcessorServicesForVelmora (VelmoraAudioProcessor& processorToUse)
+    : processor (processorToUse)
+{
+}
+
+juce::AudioProcessor& ProcessorServicesForVelmora::getAudioProcessor()
+{
+    return processor;
+}
+
+PluginState& ProcessorServicesForVelmora::getProcessorState()
+{
+    return processor.state;
+}
+
+Parameter* ProcessorServicesForVelmora::getParameterObject (int index)
+{
+    return processor.state.getParameterObject (index);
+}
+
+float ProcessorServicesForVelmora::getControlDefault (int index) const
+{
+    if (index < 0 || index >= kNumParameters)
+        return 0.0f;
+
+    return processor.controlDefaults[index];
+}
+
+juce::String ProcessorServicesForVelmora::getUserDataFolder() const
+{
+    return processor.userDataFolder;
+}
+
+float ProcessorServicesForVelmora::getSampleRate() const
+{
+    return processor.getSampleRate();
+}
+
+std::shared_ptr<ParamConvert> ProcessorServicesForVelmora::getParamConvert (int index)
+{
+    return processor.getParamConvert (index);
+}
+
+juce::String ProcessorServicesForVelmora::getParameterName (int index)
+{
+    return processor.getParameterName (index);
+}
+
+juce::String ProcessorServicesForVelmora::getProgramName (int index)
+{
+    return processor.getProgramName (index);
+}
+
+void ProcessorServicesForVelmora::sendParamChangeMessageToListeners (int index, float value)
+{
+    processor.sendParamChangeMessageToListeners (index, value);
+}
+
+void ProcessorServicesForVelmora::beginParameterChangeGesture (int index)
+{
+    processor.automationManager.beginParameterChangeGesture (&processor, index, false);
+}
+
+void ProcessorServicesForVelmora::endParameterChangeGesture (int index)
+{
+    processor.automationManager.endParameterChangeGesture (&processor, index);
+}
+
+void ProcessorServicesForVelmora::learnMidiControl (int parameter, float min, float max)
+{
+    processor.learnMidiControl (parameter, min, max);
+}
+
+MidiControl& ProcessorServicesForVelmora::getMidiControl()
+{
+    return processor.state.getMidiControl();
+}
+
+void ProcessorServicesForVelmora::updateMidiControlMin (int source, int parameter, float min)
+{
+    // The map lives on "Audio": call() runs at once on its thread, otherwise posts.
+    processor.audioQueue.call (&MidiControl::updateMinInternal, &getMidiControl(), source, parameter, min);
+}
+
+void ProcessorServicesForVelmora::updateMidiControlMax (int source, int parameter, float max)
+{
+    processor.audioQueue.call (&MidiControl::updateMaxInternal, &getMidiControl(), source, parameter, max);
+}
+
+void ProcessorServicesForVelmora::removeMidiControl (int source, int parameter)
+{
+    getMidiControl().remove (source, parameter);
+}
+
+}

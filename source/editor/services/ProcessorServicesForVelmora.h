@@ -1,0 +1,40 @@
+#pragma once
+
+#include "editor/services/ProcessorServices.h"
+
+namespace Halvorn
+{
+class VelmoraAudioProcessor;
+
+/** The editor's services over the plug-in's own processor. */
+class ProcessorServicesForVelmora : public ProcessorServices
+{
+public:
+    /** Services of processor, which outlives them (the host deletes the editor first). */
+    explicit ProcessorServicesForVelmora (VelmoraAudioProcessor& processor);
+
+    juce::AudioProcessor& getAudioProcessor() override;
+    PluginState& getProcessorState() override;
+    Parameter* getParameterObject (int index) override;
+    float getControlDefault (int index) const override;
+    juce::String getUserDataFolder() const override;
+    float getSampleRate() const override;
+    std::shared_ptr<ParamConvert> getParamConvert (int index) override;
+    juce::String getParameterName (int index) override;
+    juce::String getProgramName (int index) override;
+
+    void sendParamChangeMessageToListeners (int index, float value) override;
+    void beginParameterChangeGesture (int index) override;
+    void endParameterChangeGesture (int index) override;
+
+    void learnMidiControl (int parameter, float min, float max) override;
+    MidiControl& getMidiControl() override;
+    void updateMidiControlMin (int source, int parameter, float min) override;
+    void updateMidiControlMax (int source, int parameter, float max) override;
+    void removeMidiControl (int source, int parameter) override;
+
+private:
+    VelmoraAudioProcessor& processor;
+};
+
+}
