@@ -6,6 +6,8 @@
 # The 2.4 plug-in ABI comes from Debian's free header set (fst-dev); a small
 # include layout of ours gives its headers the folder names JUCE includes.
 juce_set_vst2_sdk_path ("${CMAKE_CURRENT_LIST_DIR}/abi24")
+# Its notes on findings that still need a source come as #warning lines.
+set_property (TARGET juce_vst2_sdk APPEND PROPERTY INTERFACE_COMPILE_OPTIONS -Wno-cpp)
 
 add_library (velmora_juce STATIC)
 

@@ -4,8 +4,11 @@
 #include "core/state/TreeReader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -15,6 +18,10 @@ namespace ids = StateTreeIds;
 
 namespace
 {
+// How long a copying thread lets the owner apply its kept edits before applying them itself:
+// a few audio blocks at any usual block size.
+constexpr int ownerCatchUpMilliseconds = 50;
+
 /** A stored integer (a "tag" or the current program index) read as an int; a number that
     no int can hold (a damaged file may store any double) reads as -1, which matches no
     program, source or parameter. */
@@ -388,6 +395,20 @@ void PluginState::applyPendingEditsBeforeCopy() const
         }
 
         return;
+    }
+
+    // The owner applies them at its next edit or block; taking the lock here instead would
+    // hold up the owner's own reads, so it is given a few blocks' time first. Only when it
+    // does not come (no audio is running) does this thread apply them itself.
+    const auto keptNow = pendingEditsKept.load (std::memory_order_acquire);
+
+    for (int waited = 0; waited < ownerCatchUpMilliseconds; ++waited)
+    {
+        // The counters only grow; read as a signed distance, this survives their wrapping.
+        if ((std::ptrdiff_t) (pendingEditsApplied.load (std::memory_order_acquire) - keptNow) >= 0)
+            return;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 
     const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);

@@ -200,8 +200,10 @@ protected:
 
     /** Makes tree the state tree under the write lock; the old tree is released afterwards. */
     void replaceStateTree (juce::ValueTree tree);
-    /** Most mirrored edits kept while readers hold the tree; beyond this the owner waits. */
-    static constexpr int kMaxPendingEdits = 8192;
+    /** Most mirrored edits kept while readers hold the tree; beyond this the owner waits.
+        With every parameter automated at 64-sample blocks, this lasts a reader preempted
+        for about 0.7 s (the list takes about 1.3 MB). */
+    static constexpr int kMaxPendingEdits = 65536;
     /** Most kept edits the owning thread applies in one go, so that no edit takes long. */
     static constexpr int kMaxPendingEditsPerSlice = 32;
     /** Posts stateChanged to every listener. */

@@ -58,21 +58,17 @@ void ProgramChangeManager::setCurrentProgramInternal (int newProgram)
 
 void ProgramChangeManager::addListener (ProgramChangeListener* listener, vf::CallQueue& listenerQueue)
 {
-    const bool callDirectly = &listenerQueue == &queue;
-    int target = 0;
+    // Registered before the target is read, so that a switch announced meanwhile is heard,
+    // if anything twice, never missed. No lock is taken: the audio block never waits for a
+    // registration, which allocates.
+    listeners.add (listener, listenerQueue);
+    const int target = program;
 
-    {
-        const vf::ReadWriteMutex::ScopedReadLock read (lock);
-        target = program;
-        listeners.add (listener, listenerQueue);
-
-        if (! callDirectly)
-            listeners.queue1 (listener, &ProgramChangeListener::currentProgramChanged, target);
-    }
-
-    // Outside the lock, so the listener may start a switch from inside the call.
-    if (callDirectly)
+    // Directly and outside any lock, so the listener may start a switch from inside the call.
+    if (&listenerQueue == &queue)
         listener->currentProgramChanged (target);
+    else
+        listeners.queue1 (listener, &ProgramChangeListener::currentProgramChanged, target);
 }
 
 void ProgramChangeManager::removeListener (ProgramChangeListener* listener)
@@ -89,19 +85,16 @@ void ProgramChangeManager::setSampleRate (float newSampleRate) noexcept
 
 int ProgramChangeManager::getTargetProgram() const
 {
-    const vf::ReadWriteMutex::ScopedReadLock read (lock);
     return program;
 }
 
 bool ProgramChangeManager::isFading() const
 {
-    const vf::ReadWriteMutex::ScopedReadLock read (lock);
     return fading;
 }
 
 bool ProgramChangeManager::isSwitchingTo (int candidate) const
 {
-    const vf::ReadWriteMutex::ScopedReadLock read (lock);
     return fading && program == candidate;
 }
 

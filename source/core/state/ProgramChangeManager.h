@@ -51,7 +51,8 @@ public:
     void setCurrentProgramInternal (int program);
 
     /** Registers listener on listenerQueue and tells it alone the target program: directly
-        when listenerQueue is the bound queue, otherwise posted to it. */
+        when listenerQueue is the bound queue, otherwise posted to it. Takes no lock the audio
+        block uses; a switch announced during the registration may be told twice. */
     void addListener (ProgramChangeListener* listener, vf::CallQueue& listenerQueue);
 
     /** Drops one registration of listener. */
@@ -67,7 +68,7 @@ public:
         return sampleRate.load();
     }
 
-    /** The program being switched to, or the program recorded last. */
+    /** The program being switched to, or the program recorded last; any thread, no lock. */
     int getTargetProgram() const;
 
     /** True while a switch is in progress. */
@@ -89,10 +90,12 @@ private:
     bool announceAndCheckStillSwitching();
     void loadNextParameter();
 
-    int program = 0;
+    // Changed only on the audio thread, under the lock; atomic so that other threads may read
+    // them without taking the lock, which the audio block would then wait for.
+    std::atomic<int> program{ 0 };
     float gain = 1.0f;
     float gainStep = 0.0f;
-    bool fading = false;
+    std::atomic<bool> fading{ false };
     int nextParameter = 0;
     int sampleCounter = 0;
     // Counts targets and direct selections, so the announcement can tell that one arrived

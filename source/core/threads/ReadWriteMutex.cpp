@@ -84,6 +84,16 @@ void ReadWriteMutex::exitRead() const noexcept
 
 void ReadWriteMutex::enterWrite() const noexcept
 {
+    const auto thisThread = juce::Thread::getCurrentThreadId();
+
+    // Nested inside this thread's own write lock, however it was entered.
+    if (writingThread.load() == thisThread)
+    {
+        writers.fetch_add (1);
+        ++writeDepth;
+        return;
+    }
+
     // Upgrading a read lock would wait for this thread's own read forever.
     jassert (findHeldReadLock (this) == nullptr);
 
@@ -91,50 +101,76 @@ void ReadWriteMutex::enterWrite() const noexcept
     writers.fetch_add (1);
     writerMutex.enter();
 
-    if (writeDepth++ == 0)
+    // The writing thread is the token of the write lock; a writer that only tried holds it
+    // for one short edit, without the mutex.
+    for (int spins = 0;; ++spins)
     {
-        writingThread.store (juce::Thread::getCurrentThreadId());
+        juce::Thread::ThreadID nobody = nullptr;
 
-        for (int spins = 0; readers.load() > 0; ++spins)
-        {
-            if (spins >= spinsBeforeYield)
-                juce::Thread::yield();
-        }
+        if (writingThread.compare_exchange_strong (nobody, thisThread))
+            break;
+
+        if (spins >= spinsBeforeYield)
+            juce::Thread::yield();
+    }
+
+    writeDepth = 1;
+    holdsWriterMutex = true;
+
+    for (int spins = 0; readers.load() > 0; ++spins)
+    {
+        if (spins >= spinsBeforeYield)
+            juce::Thread::yield();
     }
 }
 
 bool ReadWriteMutex::tryEnterWrite() const noexcept
 {
-    jassert (findHeldReadLock (this) == nullptr);
+    const auto thisThread = juce::Thread::getCurrentThreadId();
 
-    if (! writerMutex.tryEnter())
-        return false;
+    if (writingThread.load() == thisThread)
+    {
+        writers.fetch_add (1);
+        ++writeDepth;
+        return true;
+    }
+
+    jassert (findHeldReadLock (this) == nullptr);
 
     // Announced before the readers are counted, so that a reader arriving now backs off.
     writers.fetch_add (1);
+    juce::Thread::ThreadID nobody = nullptr;
 
-    if (writeDepth == 0)
+    if (! writingThread.compare_exchange_strong (nobody, thisThread))
     {
-        if (readers.load() > 0)
-        {
-            writers.fetch_sub (1);
-            writerMutex.exit();
-            return false;
-        }
-
-        writingThread.store (juce::Thread::getCurrentThreadId());
+        writers.fetch_sub (1);
+        return false;
     }
 
-    ++writeDepth;
+    if (readers.load() > 0)
+    {
+        writingThread.store (nullptr);
+        writers.fetch_sub (1);
+        return false;
+    }
+
+    writeDepth = 1;
+    holdsWriterMutex = false;
     return true;
 }
 
 void ReadWriteMutex::exitWrite() const noexcept
 {
     if (--writeDepth == 0)
+    {
+        const bool releaseMutex = holdsWriterMutex;
+        holdsWriterMutex = false;
         writingThread.store (nullptr);
 
-    writerMutex.exit();
+        if (releaseMutex)
+            writerMutex.exit();
+    }
+
     writers.fetch_sub (1);
 }
 

@@ -7,7 +7,9 @@
 namespace vf
 {
 /** The read-write lock of shared values: readers share the lock, a writer takes a
-    re-entrant mutex and then waits for the readers inside to leave.
+    re-entrant mutex and then waits for the readers inside to leave. A writer that must
+    never wait (tryEnterWrite) gets in only when nobody else is inside, and never touches
+    the mutex.
 
     Both locks nest on one thread: a reader may read again even while a writer waits, and
     the writer may also read. A thread that holds only the read lock must not ask for the
@@ -82,10 +84,13 @@ private:
     mutable std::atomic<int> writers{ 0 };
     // Readers inside the lock.
     mutable std::atomic<int> readers{ 0 };
-    // The thread inside the write lock, so that it may read without waiting for itself.
+    // The thread inside the write lock, so that it may read without waiting for itself; set
+    // by compare-and-swap, it is what makes a writer the only one.
     mutable std::atomic<juce::Thread::ThreadID> writingThread{ nullptr };
     // Nesting depth of the write lock, touched only by the writing thread.
     mutable int writeDepth = 0;
+    // Whether the writing thread took the writer mutex (enterWrite) or only tried (tryEnterWrite).
+    mutable bool holdsWriterMutex = false;
     mutable juce::CriticalSection writerMutex;
 
     JUCE_DECLARE_NON_COPYABLE (ReadWriteMutex)

@@ -2,6 +2,7 @@
 // exactly as the fade was voiced.
 
 #include "dsp/effects/Mute.h"
+#include "dsp/graph/ScaleSamples.h"
 
 #include <algorithm>
 
@@ -36,11 +37,7 @@ void Mute::process (float* output, int n)
     // is, so the block is scaled by one factor.
     if (step == 0.0f && inputResetDone && gain >= 0.0f && gain <= 1.0f)
     {
-        const float scale = gain * gain;
-
-        for (int i = 0; i < n; ++i)
-            output[i] = scale * output[i];
-
+        scaleSamples (output, 0, n, gain * gain);
         return;
     }
 

@@ -1,4 +1,5 @@
 #include "dsp/envelopes/CubicEnv.h"
+#include "dsp/graph/ScaleSamples.h"
 
 #include <cmath>
 
@@ -79,10 +80,7 @@ void CubicEnv::process (float* buffer, int n)
     }
 
     // Idle after the last slope: the level holds.
-    const float held = (float) level;
-
-    for (; i < n; ++i)
-        buffer[i] = buffer[i] * held;
+    scaleSamples (buffer, i, n, (float) level);
 }
 
 void CubicEnv::setSamplingRate (float hz)

@@ -1,4 +1,5 @@
 #include "dsp/envelopes/Envelope.h"
+#include "dsp/graph/ScaleSamples.h"
 
 namespace SPKit
 {
@@ -69,10 +70,7 @@ void Envelope::process (float* buffer, int n)
     }
 
     // Idle after the last slope: the level holds.
-    const float held = (float) level;
-
-    for (; i < n; ++i)
-        buffer[i] = buffer[i] * held;
+    scaleSamples (buffer, i, n, (float) level);
 }
 
 void Envelope::setSamplingRate (float hz)

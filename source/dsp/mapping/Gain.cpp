@@ -1,4 +1,5 @@
 #include "dsp/mapping/Gain.h"
+#include "dsp/graph/ScaleSamples.h"
 
 namespace SPKit
 {
@@ -17,12 +18,7 @@ void Gain::process (float* buffer, int n)
 {
     Base::process (buffer, n);
 
-    // Per-sample values live in locals throughout the kit: the compiler cannot tell the samples
-    // written through buffer from a unit's own float members, and would reload those every sample.
-    const float g = gain;
-
-    for (int i = 0; i < n; ++i)
-        buffer[i] = buffer[i] * g;
+    scaleSamples (buffer, 0, n, gain);
 }
 
 void SmoothGain::setTime (float seconds)
@@ -55,8 +51,7 @@ void SmoothGain::process (float* buffer, int n)
     }
 
     // Settled: every further step gives the same gain.
-    for (; i < n; ++i)
-        buffer[i] = buffer[i] * current;
+    scaleSamples (buffer, i, n, current);
 
     currentGain = current;
 }

@@ -1,4 +1,5 @@
 #include "dsp/mapping/Linear.h"
+#include "dsp/graph/ScaleSamples.h"
 
 namespace SPKit
 {
@@ -12,10 +13,7 @@ void Linear::setCoeffs (float newA, float newB)
 void Linear::process (float* buffer, int n)
 {
     Base::process (buffer, n);
-    const float slope = a, offset = b;
-
-    for (int i = 0; i < n; ++i)
-        buffer[i] = slope * buffer[i] + offset;
+    mapSamplesLinearly (buffer, 0, n, a, b);
 }
 
 void SmoothLinear::setTime (float seconds)
@@ -50,8 +48,7 @@ void SmoothLinear::process (float* buffer, int n)
     }
 
     // Settled: every further step gives the same coefficients.
-    for (; i < n; ++i)
-        buffer[i] = slope * buffer[i] + offset;
+    mapSamplesLinearly (buffer, i, n, slope, offset);
 
     currentA = slope;
     currentB = offset;

@@ -1,4 +1,5 @@
 #include "dsp/mapping/ModGain.h"
+#include "dsp/graph/ScaleSamples.h"
 
 namespace SPKit
 {
@@ -21,8 +22,7 @@ void ModGain::process (float* buffer, int n)
     {
         const float* controlValues = getControlValues();
 
-        for (int i = 0; i < n; ++i)
-            buffer[i] = buffer[i] * controlValues[i];
+        multiplySamples (buffer, controlValues, 0, n);
 
         // The gain follows the control stream; it keeps the last value applied.
         if (n > 0)
@@ -30,10 +30,7 @@ void ModGain::process (float* buffer, int n)
     }
     else
     {
-        const float g = gain;
-
-        for (int i = 0; i < n; ++i)
-            buffer[i] = buffer[i] * g;
+        scaleSamples (buffer, 0, n, gain);
     }
 }
 

@@ -24,10 +24,12 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
     , guiQueue (gui)
     , workerQueue (worker)
     , editorState (processor->getProcessorState(), gui)
+    , lookAndFeel (*this)
+    , defaultLook (lookAndFeel)
 {
     setName ("Velmora Editor");
     setSize (editorWidth, editorHeight);
-    setLookAndFeel (&lookAndFeel.get());
+    setLookAndFeel (&lookAndFeel);
 
     if (! userData.isLoaded())
         userData.load (processor->getUserDataFolder());
@@ -110,7 +112,7 @@ VelmoraAudioProcessorEditor::~VelmoraAudioProcessorEditor()
 
     userData.save();
 
-    // Nothing may use the shared look once this editor's reference on it is dropped.
+    // Nothing may use the look once it goes.
     setLookAndFeel (nullptr);
 }
 
@@ -136,9 +138,8 @@ void VelmoraAudioProcessorEditor::popupClicked (juce::Component* component)
     if (tag < 0 || tag > MidiLearnMenu::lastParameterWithMenu)
         return;
 
-    // Drawn with the default look, which is this editor's shared look; the menu holds no
-    // reference of its own that could outlive the last editor.
     auto menu = MidiLearnMenu::build (editorState.getMidiControl(), tag);
+    menu.setLookAndFeel (&lookAndFeel);
 
     // Shown without a modal loop; the choice acts only if window and control still exist,
     // with the control's value at the moment of the choice.

@@ -5,7 +5,7 @@
 #include "core/state/PluginState.h"
 #include "editor/controls/ControlComponent.h"
 #include "editor/controls/ParamDisplay.h"
-#include "editor/look/SharedLookAndFeel.h"
+#include "editor/look/EditorLookAndFeel.h"
 #include "editor/services/ProcessorServices.h"
 #include "editor/settings/UserDataManager.h"
 #include "editor/state/PluginEditorState.h"
@@ -171,7 +171,8 @@ private:
     vf::CallQueue& workerQueue;
     PluginEditorState editorState;
     // The program browser joins here: built on editorState, it must go before it.
-    SharedLookAndFeel lookAndFeel;
+    EditorLookAndFeel lookAndFeel;
+    DefaultLookAndFeel defaultLook;
     // The alert, about and file chooser dialogs and the browser's delegate join here.
     std::array<std::unique_ptr<CustomControl>, kNumParameters> controls;
     std::array<std::unique_ptr<ParamDisplay>, kNumParameters> displays;

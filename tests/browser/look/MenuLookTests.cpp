@@ -133,7 +133,7 @@ TEST (MenuLook, DialogBoxBackgroundIsTheTextureAlignedWithTheEditor)
     writeArtefact (paintBackground (look, box), "look_dialog_background");
 }
 
-TEST (MenuLook, MenuItemsUseThePartColoursAndFadeDownTheEditor)
+TEST (MenuLook, MenuItemsUseTheMenuColoursAndFadeDownTheEditor)
 {
     TestWindow editor;
     VelmoraLookAndFeel look (editor);

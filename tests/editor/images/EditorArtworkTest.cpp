@@ -293,7 +293,6 @@ TEST (EditorArtwork, ComposedPictureIsWrittenForALook)
     const auto picture = composeEditorPicture (values);
     ASSERT_EQ (picture.getBounds(), juce::Rectangle<int> (0, 0, 865, 555));
 
-    // Every visible control changed the picture where it stands or showed its text.
     writeArtefact (picture, "editor-artwork.png");
     writeArtefact (composeAboutPicture(), "about-artwork.png");
     EXPECT_TRUE (juce::File (VELMORA_TEST_ARTEFACTS_DIR).getChildFile ("editor-artwork.png").existsAsFile());

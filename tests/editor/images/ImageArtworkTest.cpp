@@ -219,3 +219,105 @@ TEST (ImageArtwork, SwitchesLightUpGreenInTheLfoSectionAndCyanElsewhere)
         }
     }
 }
+
+// Frame k of the equaliser strip draws the response of type k: low pass, high pass,
+// band pass, notch, peak, low shelf, high shelf.
+TEST (ImageArtwork, EqualiserFramesShowTheirTypesInOrder)
+{
+    const auto strip = load ("eqtype01_png");
+    ASSERT_TRUE (strip.isValid());
+
+    for (int type = 0; type < 7; ++type)
+    {
+        const auto frame = frameOf (strip, type, 7);
+
+        // Height of the curve in a column: the brightest pixel below the type's label.
+        const auto level = [&frame] (int x)
+        {
+            int brightestRow = 0;
+            float brightest = -1.0f;
+
+            for (int y = 12; y < 37; ++y)
+            {
+                const auto brightness = frame.getPixelAt (x, y).getPerceivedBrightness();
+                if (brightness > brightest)
+                {
+                    brightest = brightness;
+                    brightestRow = y;
+                }
+            }
+
+            return 40 - brightestRow; // higher up, louder
+        };
+
+        const auto low = level (7), middle = level (28), high = level (43); // low end, 1 kHz, high end
+        SCOPED_TRACE ("type " + std::to_string (type) + ": " + std::to_string (low) + " " + std::to_string (middle) + " " + std::to_string (high));
+
+        switch (type)
+        {
+            case 0:
+                EXPECT_GT (low, high + 5);
+                break; // low pass
+            case 1:
+                EXPECT_GT (high, low + 5);
+                break; // high pass
+            case 2:
+                EXPECT_GT (middle, std::max (low, high) + 5);
+                break; // band pass
+            case 3:
+                EXPECT_LT (middle, std::min (low, high) - 5);
+                break; // notch
+            case 4:
+                EXPECT_GT (middle, std::max (low, high) + 2);
+                break; // peak
+            case 5:
+                EXPECT_GT (low, high + 2);
+                break; // low shelf
+            default:
+                EXPECT_GT (high, low + 2);
+                break; // high shelf
+        }
+    }
+}
+
+// Unidirectional rings light up from the lower-left end, bidirectional ones from the
+// top centre (nothing lit at the middle frame), the zone ring a short arc that moves.
+TEST (ImageArtwork, KnobRingsLightTheirSweep)
+{
+    const auto litPixels = [] (const juce::Image& strip, int frame)
+    {
+        const auto image = frameOf (strip, frame, 45);
+        int count = 0;
+
+        for (int y = 0; y < 50; ++y)
+        {
+            for (int x = 0; x < 50; ++x)
+            {
+                const auto distance = std::hypot (x + 0.5f - 25.0f, y + 0.5f - 25.0f);
+                const auto pixel = image.getPixelAt (x, y);
+
+                if (distance > 18.5f && distance < 22.5f && pixel.getSaturation() > 0.5f && pixel.getPerceivedBrightness() > 0.55f)
+                    ++count;
+            }
+        }
+
+        return count;
+    };
+
+    const auto unidir = load ("knobblueunidirelight01_png");
+    EXPECT_GT (litPixels (unidir, 0), 0);
+    EXPECT_GT (litPixels (unidir, 22), 4 * litPixels (unidir, 0));
+    EXPECT_GT (litPixels (unidir, 44), litPixels (unidir, 22) + litPixels (unidir, 0));
+
+    const auto bidir = load ("knobbluebidirelight01_png");
+    EXPECT_EQ (litPixels (bidir, 22), 0);
+    EXPECT_GT (litPixels (bidir, 0), 0);
+    EXPECT_NEAR (litPixels (bidir, 0), litPixels (bidir, 44), litPixels (bidir, 0) / 5);
+
+    const auto zone = load ("knobbluezonealight01_png");
+    for (const auto frame : { 0, 22, 44 })
+    {
+        EXPECT_GT (litPixels (zone, frame), 0) << frame;
+        EXPECT_LT (litPixels (zone, frame), litPixels (unidir, 22)) << frame;
+    }
+}

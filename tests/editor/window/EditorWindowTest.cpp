@@ -198,24 +198,34 @@ TEST_F (EditorWindowTest, TempoSyncSwitch_ShowsOneSetOfTimes)
 
 TEST_F (EditorWindowTest, ClosingOneEditor_LeavesTheOthersLookAndSettings)
 {
+    auto& firstLook = editor->getLookAndFeel();
     auto second = rig.createEditor();
-    auto& sharedLook = editor->getLookAndFeel();
-    const auto& sharedLookType = typeid (sharedLook);
-    EXPECT_EQ (&second->getLookAndFeel(), &sharedLook);
-    EXPECT_EQ (SharedLookAndFeel::getNumReferences(), 2);
+    auto third = rig.createEditor();
+    auto& secondLook = second->getLookAndFeel();
+    auto& thirdLook = third->getLookAndFeel();
+    const auto& defaultLook = []() -> juce::LookAndFeel&
+    { return juce::LookAndFeel::getDefaultLookAndFeel(); };
+
+    EXPECT_EQ (DefaultLookAndFeel::getNumOpen(), 3);
+    EXPECT_EQ (&defaultLook(), &thirdLook) << "menus take the newest window's look";
+    EXPECT_NE (dynamic_cast<EditorLookAndFeel*> (&firstLook), nullptr);
 
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
     VelmoraAudioProcessorEditor::setCurrentDirectorySetting (folder);
 
-    editor.reset();
-
-    EXPECT_EQ (&second->getLookAndFeel(), &sharedLook);
-    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &sharedLook);
+    second.reset();
+    EXPECT_EQ (&defaultLook(), &thirdLook);
+    EXPECT_EQ (&editor->getLookAndFeel(), &firstLook);
     EXPECT_EQ (VelmoraAudioProcessorEditor::getCurrentDirectorySetting(), folder);
 
-    second.reset();
-    EXPECT_EQ (SharedLookAndFeel::getNumReferences(), 0);
-    EXPECT_NE (typeid (juce::LookAndFeel::getDefaultLookAndFeel()), sharedLookType) << "the framework's own look is back";
+    third.reset();
+    EXPECT_EQ (&defaultLook(), &firstLook) << "the default passes to a window still open";
+    EXPECT_EQ (&editor->getLookAndFeel(), &firstLook);
+
+    editor.reset();
+    EXPECT_EQ (DefaultLookAndFeel::getNumOpen(), 0);
+    EXPECT_EQ (dynamic_cast<EditorLookAndFeel*> (&defaultLook()), nullptr) << "the framework's own look is back";
+    juce::ignoreUnused (secondLook);
 }
 
 TEST_F (EditorWindowTest, Screenshot_OfTheWholeWindow)

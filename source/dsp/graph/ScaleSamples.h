@@ -1,0 +1,73 @@
+#pragma once
+
+namespace SPKit
+{
+
+/** Multiplies buffer[begin..end) by factor, sample by sample as a plain loop would. The samples are
+    taken four at a time in independent products, which the compiler turns into one vector
+    multiply where the target has one (SSE, NEON); the results are the same bits either way. */
+inline void scaleSamples (float* buffer, int begin, int end, float factor) noexcept
+{
+    int i = begin;
+
+    for (; i + 4 <= end; i += 4)
+    {
+        const float s0 = buffer[i] * factor;
+        const float s1 = buffer[i + 1] * factor;
+        const float s2 = buffer[i + 2] * factor;
+        const float s3 = buffer[i + 3] * factor;
+        buffer[i] = s0;
+        buffer[i + 1] = s1;
+        buffer[i + 2] = s2;
+        buffer[i + 3] = s3;
+    }
+
+    for (; i < end; ++i)
+        buffer[i] = buffer[i] * factor;
+}
+
+/** Replaces buffer[begin..end) by slope * x + offset, in that order, four samples at a time as
+    scaleSamples does. */
+inline void mapSamplesLinearly (float* buffer, int begin, int end, float slope, float offset) noexcept
+{
+    int i = begin;
+
+    for (; i + 4 <= end; i += 4)
+    {
+        const float s0 = slope * buffer[i] + offset;
+        const float s1 = slope * buffer[i + 1] + offset;
+        const float s2 = slope * buffer[i + 2] + offset;
+        const float s3 = slope * buffer[i + 3] + offset;
+        buffer[i] = s0;
+        buffer[i + 1] = s1;
+        buffer[i + 2] = s2;
+        buffer[i + 3] = s3;
+    }
+
+    for (; i < end; ++i)
+        buffer[i] = slope * buffer[i] + offset;
+}
+
+/** Multiplies buffer[begin..end) by factors[begin..end) sample by sample, four at a time as
+    scaleSamples does. The two ranges must not overlap. */
+inline void multiplySamples (float* buffer, const float* factors, int begin, int end) noexcept
+{
+    int i = begin;
+
+    for (; i + 4 <= end; i += 4)
+    {
+        const float s0 = buffer[i] * factors[i];
+        const float s1 = buffer[i + 1] * factors[i + 1];
+        const float s2 = buffer[i + 2] * factors[i + 2];
+        const float s3 = buffer[i + 3] * factors[i + 3];
+        buffer[i] = s0;
+        buffer[i + 1] = s1;
+        buffer[i + 2] = s2;
+        buffer[i + 3] = s3;
+    }
+
+    for (; i < end; ++i)
+        buffer[i] = buffer[i] * factors[i];
+}
+
+}

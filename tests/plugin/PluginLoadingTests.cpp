@@ -1,0 +1,470 @@
+// Loads the built plug-ins through JUCE's own hosting code, as a host would, and
+// checks what every host relies on: identity, buses, parameters, state chunks
+// and sound.
+
+#include "core/parameters/ParameterTable.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdlib>
+#include <random>
+
+namespace
+{
+constexpr double kSampleRate = 44100.0;
+constexpr int kBlockSize = 512;
+
+enum class Format
+{
+    vst3,
+    lv2,
+    abi24
+};
+
+struct FormatCase
+{
+    Format format;
+    const char* name;
+};
+
+const FormatCase formatCases[] = {
+    { Format::vst3, "VST3" },
+    { Format::lv2, "LV2" },
+    { Format::abi24, "Abi24" },
+};
+
+/** Owns one hosting format per plug-in format for the whole run, and points HOME
+    at a fresh folder first: the instances' settings folder and the LV2 search
+    path are then the test's own, never the user's installed copies. */
+class HostingEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                   .getChildFile ("velmora-plugin-tests-" + juce::String (juce::Time::currentTimeMillis()));
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+        vst3 = std::make_unique<juce::VST3PluginFormat>();
+        lv2 = std::make_unique<juce::LV2PluginFormat>();
+        abi24 = std::make_unique<juce::VSTPluginFormat>();
+    }
+
+    void TearDown() override
+    {
+        vst3.reset();
+        lv2.reset();
+        abi24.reset();
+        home.deleteRecursively();
+    }
+
+    static juce::AudioPluginFormat& getFormat (Format format)
+    {
+        switch (format)
+        {
+            case Format::vst3:
+                return *instance->vst3;
+            case Format::lv2:
+                return *instance->lv2;
+            case Format::abi24:
+                break;
+        }
+
+        return *instance->abi24;
+    }
+
+    static HostingEnvironment* instance;
+
+private:
+    juce::File home;
+    std::unique_ptr<juce::AudioPluginFormat> vst3, lv2, abi24;
+};
+
+HostingEnvironment* HostingEnvironment::instance =
+    static_cast<HostingEnvironment*> (testing::AddGlobalTestEnvironment (new HostingEnvironment));
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (Format format)
+{
+    auto& hostFormat = HostingEnvironment::getFormat (format);
+    juce::OwnedArray<juce::PluginDescription> types;
+
+    switch (format)
+    {
+        case Format::vst3:
+            hostFormat.findAllTypesForFile (types, VELMORA_VST3_BUNDLE);
+            break;
+        case Format::lv2:
+            hostFormat.searchPathsForPlugins (juce::FileSearchPath (juce::File (VELMORA_LV2_BUNDLE).getParentDirectory().getFullPathName()), false, false);
+            hostFormat.findAllTypesForFile (types, VELMORA_LV2_URI);
+            break;
+        case Format::abi24:
+            hostFormat.findAllTypesForFile (types, VELMORA_ABI24_MODULE);
+            break;
+    }
+
+    if (types.isEmpty())
+        return nullptr;
+
+    juce::String error;
+    auto plugin = hostFormat.createInstanceFromDescription (*types[0], kSampleRate, kBlockSize, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+
+    if (plugin != nullptr)
+    {
+        plugin->enableAllBuses();
+        plugin->prepareToPlay (kSampleRate, kBlockSize);
+    }
+
+    return plugin;
+}
+
+/** The instrument's own parameters, without those a format wrapper adds: a
+    bypass switch, and under VST3 one per MIDI controller and channel, through
+    which VST3 hosts deliver controller moves. */
+juce::Array<juce::AudioProcessorParameter*> getInstrumentParameters (juce::AudioPluginInstance& plugin)
+{
+    juce::Array<juce::AudioProcessorParameter*> parameters;
+
+    for (auto* parameter : plugin.getParameters())
+        if (parameter != plugin.getBypassParameter() && ! parameter->getName (1024).startsWith ("MIDI CC "))
+            parameters.add (parameter);
+
+    return parameters;
+}
+
+/** The master level, which every format must let the host automate. */
+juce::AudioProcessorParameter* findMasterLevel (juce::AudioPluginInstance& plugin)
+{
+    for (auto* parameter : getInstrumentParameters (plugin))
+        if (parameter->getName (1024) == juce::String (Halvorn::getParameterHostName (Halvorn::kMasterLevel)))
+            return parameter;
+
+    return nullptr;
+}
+
+/** Renders numBlocks blocks into one buffer; addEvents may put MIDI into each block. */
+juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, int numBlocks, std::function<void (int, juce::MidiBuffer&)> addEvents = {})
+{
+    juce::AudioBuffer<float> rendered (2, numBlocks * kBlockSize);
+    juce::AudioBuffer<float> block (juce::jmax (2, plugin.getTotalNumOutputChannels()), kBlockSize);
+
+    for (int i = 0; i < numBlocks; ++i)
+    {
+        juce::MidiBuffer events;
+
+        if (addEvents)
+            addEvents (i, events);
+
+        block.clear();
+        plugin.processBlock (block, events);
+
+        for (int channel = 0; channel < 2; ++channel)
+            rendered.copyFrom (channel, i * kBlockSize, block, channel, 0, kBlockSize);
+    }
+
+    return rendered;
+}
+
+void noteOnAtFirstBlock (int blockIndex, juce::MidiBuffer& events)
+{
+    if (blockIndex == 0)
+        events.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+}
+
+bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (channel, i)))
+                return false;
+
+    return true;
+}
+
+float rmsOfLastSamples (const juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    const auto start = buffer.getNumSamples() - numSamples;
+    return std::sqrt (0.5f * (juce::square (buffer.getRMSLevel (0, start, numSamples)) + juce::square (buffer.getRMSLevel (1, start, numSamples))));
+}
+
+juce::MemoryBlock getState (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return state;
+}
+
+//==============================================================================
+// Each format's host keeps the plug-in's own chunk inside a container of its
+// own. To hand the plug-in a chunk of our choosing, it is put into the
+// container the host's last save produced.
+
+/** Size of the header before the chunk in the host's fxb ("FBCh", bank) or fxp
+    ("FPCh", program) container; the chunk's size is the big-endian word before it. */
+int getAbi24HeaderSize (const juce::MemoryBlock& hostState)
+{
+    constexpr int kBankHeaderSize = 160;
+    constexpr int kProgramHeaderSize = 60;
+    return hostState.getSize() > 12 && hostState[9] == 'P' ? kProgramHeaderSize : kBankHeaderSize;
+}
+
+juce::String findLv2StateText (const juce::String& turtle, int& start, int& end)
+{
+    // JUCE's LV2 wrapper stores the chunk as its base64 text in a "StateString" property.
+    const auto property = turtle.indexOf ("StateString");
+    start = turtle.indexOfChar (property, '"') + 1;
+    end = turtle.indexOfChar (start, '"');
+    return property < 0 || start <= 0 || end < start ? juce::String() : turtle.substring (start, end);
+}
+
+juce::MemoryBlock unwrapPluginChunk (Format format, const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock chunk;
+
+    switch (format)
+    {
+        case Format::vst3:
+            if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+                if (auto* component = xml->getChildByName ("IComponent"))
+                    chunk.fromBase64Encoding (component->getAllSubText());
+            break;
+        case Format::lv2:
+        {
+            int start = 0, end = 0;
+            chunk.fromBase64Encoding (findLv2StateText (hostState.toString(), start, end));
+            break;
+        }
+        case Format::abi24:
+        {
+            const auto headerSize = (size_t) getAbi24HeaderSize (hostState);
+
+            if (hostState.getSize() > headerSize)
+                chunk.append (static_cast<const char*> (hostState.getData()) + headerSize, hostState.getSize() - headerSize);
+            break;
+        }
+    }
+
+    return chunk;
+}
+
+juce::MemoryBlock wrapPluginChunk (Format format, const juce::MemoryBlock& hostState, const juce::MemoryBlock& chunk)
+{
+    juce::MemoryBlock wrapped;
+
+    switch (format)
+    {
+        case Format::vst3:
+        {
+            juce::XmlElement xml ("VST3PluginState");
+            xml.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
+            juce::AudioProcessor::copyXmlToBinary (xml, wrapped);
+            break;
+        }
+        case Format::lv2:
+        {
+            const auto turtle = hostState.toString();
+            int start = 0, end = 0;
+            findLv2StateText (turtle, start, end);
+            const auto replaced = turtle.replaceSection (start, end - start, chunk.toBase64Encoding());
+            wrapped.append (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
+            break;
+        }
+        case Format::abi24:
+        {
+            const auto headerSize = getAbi24HeaderSize (hostState);
+            wrapped.append (hostState.getData(), (size_t) headerSize);
+            const auto size = juce::ByteOrder::swapIfLittleEndian ((juce::uint32) chunk.getSize());
+            wrapped.copyFrom (&size, headerSize - (int) sizeof (size), sizeof (size));
+            wrapped.append (chunk.getData(), chunk.getSize());
+            break;
+        }
+    }
+
+    return wrapped;
+}
+
+//==============================================================================
+class PluginLoadingTest : public testing::TestWithParam<FormatCase>
+{
+protected:
+    void SetUp() override
+    {
+        plugin = loadPlugin (GetParam().format);
+        ASSERT_NE (plugin, nullptr) << "the " << GetParam().name << " build did not load";
+    }
+
+    void TearDown() override
+    {
+        if (plugin != nullptr)
+            plugin->releaseResources();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+TEST_P (PluginLoadingTest, ShowsNameBusesAndParameters)
+{
+    EXPECT_EQ (plugin->getName(), "Velmora");
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 0);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+
+    // The 2.4 ABI's header set does not know the pin flag that pairs two outputs,
+    // so hosts see two output pins there rather than one stereo bus.
+    if (GetParam().format != Format::abi24)
+    {
+        ASSERT_EQ (plugin->getBusCount (false), 1);
+        EXPECT_EQ (plugin->getChannelLayoutOfBus (false, 0), juce::AudioChannelSet::stereo());
+    }
+
+    const auto parameters = getInstrumentParameters (*plugin);
+    ASSERT_EQ (parameters.size(), Halvorn::kNumHostParameters);
+
+    std::vector<std::string> names, expectedNames;
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        names.push_back (parameters[i]->getName (1024).toStdString());
+        expectedNames.push_back (Halvorn::getParameterHostName (i));
+
+        const auto text = parameters[i]->getCurrentValueAsText();
+        EXPECT_TRUE (text.isNotEmpty()) << "parameter " << i;
+
+        // LV2 has no display texts for continuous values; hosts print the number.
+        if (names.back() == "Unused" && GetParam().format != Format::lv2)
+        {
+            EXPECT_EQ (text, juce::String ("0.000")) << "parameter " << i;
+        }
+    }
+
+    if (GetParam().format == Format::lv2)
+    {
+        // LV2 hosts list parameters in an order of their own.
+        std::sort (names.begin(), names.end());
+        std::sort (expectedNames.begin(), expectedNames.end());
+    }
+
+    EXPECT_EQ (names, expectedNames);
+}
+
+TEST_P (PluginLoadingTest, StateRestoresWithIdenticalBytes)
+{
+    auto* masterLevel = findMasterLevel (*plugin);
+    ASSERT_NE (masterLevel, nullptr);
+    masterLevel->setValue (0.25f);
+    render (*plugin, 2);
+    const auto saved = getState (*plugin);
+
+    masterLevel->setValue (0.75f);
+    render (*plugin, 2);
+    ASSERT_NE (getState (*plugin), saved);
+
+    plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+    render (*plugin, 2);
+    EXPECT_EQ (getState (*plugin), saved);
+    EXPECT_NEAR (masterLevel->getValue(), 0.25f, 1.0e-6f);
+
+    if (GetParam().format == Format::abi24)
+    {
+        // Only the 2.4-ABI wrapper hands hosts the current program on its own.
+        juce::MemoryBlock program;
+        plugin->getCurrentProgramStateInformation (program);
+        plugin->setCurrentProgramStateInformation (program.getData(), (int) program.getSize());
+        render (*plugin, 2);
+
+        juce::MemoryBlock programAgain;
+        plugin->getCurrentProgramStateInformation (programAgain);
+        EXPECT_EQ (programAgain, program);
+        EXPECT_EQ (getState (*plugin), saved);
+    }
+}
+
+TEST_P (PluginLoadingTest, HostileStateChunkLeavesStateUnchanged)
+{
+    const auto saved = getState (*plugin);
+    const auto ownChunk = unwrapPluginChunk (GetParam().format, saved);
+    ASSERT_GT (ownChunk.getSize(), 0u);
+
+    juce::MemoryBlock savedProgram;
+    plugin->getCurrentProgramStateInformation (savedProgram);
+
+    juce::MemoryBlock noise (4096);
+    std::mt19937 random (12);
+
+    for (size_t i = 0; i < noise.getSize(); ++i)
+        noise[i] = (char) random();
+
+    juce::MemoryBlock truncated (ownChunk.getData(), ownChunk.getSize() / 2);
+
+    juce::MemoryBlock emptyState;
+    {
+        juce::MemoryOutputStream stream (emptyState, false);
+        juce::ValueTree ("state").setProperty ("currentProgramIndex", -5, nullptr).writeToStream (stream);
+    }
+
+    const std::pair<const char*, juce::MemoryBlock> hostileChunks[] = {
+        { "noise", noise },
+        { "truncated", truncated },
+        { "state without programs", emptyState },
+    };
+
+    for (const auto& [name, chunk] : hostileChunks)
+    {
+        SCOPED_TRACE (name);
+        const auto wrapped = wrapPluginChunk (GetParam().format, saved, chunk);
+        plugin->setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+
+        if (GetParam().format == Format::abi24)
+        {
+            // Only the 2.4-ABI wrapper hands the plug-in program chunks.
+            const auto program = wrapPluginChunk (GetParam().format, savedProgram, chunk);
+            plugin->setCurrentProgramStateInformation (program.getData(), (int) program.getSize());
+        }
+
+        EXPECT_TRUE (allFinite (render (*plugin, 2)));
+        EXPECT_EQ (getState (*plugin), saved);
+    }
+
+    // The container does carry chunks to the plug-in: a valid one of another state takes effect.
+    findMasterLevel (*plugin)->setValue (0.6f);
+    render (*plugin, 2);
+    const auto otherChunk = unwrapPluginChunk (GetParam().format, getState (*plugin));
+    plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+    render (*plugin, 2);
+    ASSERT_EQ (getState (*plugin), saved);
+
+    const auto other = wrapPluginChunk (GetParam().format, saved, otherChunk);
+    plugin->setStateInformation (other.getData(), (int) other.getSize());
+    render (*plugin, 2);
+    EXPECT_NE (getState (*plugin), saved);
+}
+
+TEST_P (PluginLoadingTest, NoteRendersFiniteAndAudible)
+{
+    const auto rendered = render (*plugin, 86, noteOnAtFirstBlock); // one second
+
+    EXPECT_TRUE (allFinite (rendered));
+    EXPECT_GT (rendered.getMagnitude (0, rendered.getNumSamples()), 0.001f); // above -60 dBFS
+}
+
+TEST_P (PluginLoadingTest, HostParameterChangeChangesTheSound)
+{
+    constexpr int kMeasuredSamples = 16384;
+    const auto before = rmsOfLastSamples (render (*plugin, 43, noteOnAtFirstBlock), kMeasuredSamples);
+    ASSERT_GT (before, 0.0f);
+
+    auto* masterLevel = findMasterLevel (*plugin);
+    ASSERT_NE (masterLevel, nullptr);
+    masterLevel->setValue (0.0f);
+    const auto after = rmsOfLastSamples (render (*plugin, 43), kMeasuredSamples);
+
+    EXPECT_LT (after, before * 0.25f); // the master level at its minimum: at least 12 dB down
+}
+
+INSTANTIATE_TEST_SUITE_P (BuiltFormats, PluginLoadingTest, testing::ValuesIn (formatCases),
+                          [] (const testing::TestParamInfo<FormatCase>& info)
+                          { return std::string (info.param.name); });
+
+} // namespace
