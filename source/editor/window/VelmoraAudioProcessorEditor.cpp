@@ -14,6 +14,9 @@ constexpr int textEditorTextColourId = 0x1000201;
 constexpr juce::uint32 busyDimColour = 0x3f000c19;
 constexpr int busyRepaintMilliseconds = 50;
 constexpr int busyAnimationSize = 200;
+// The tooltip window is built with one delay and then given the one it keeps.
+constexpr int tooltipBuildDelayMilliseconds = 700;
+constexpr int tooltipDelayMilliseconds = 1000;
 }
 
 UserDataManager VelmoraAudioProcessorEditor::userData;
@@ -341,6 +344,40 @@ void VelmoraAudioProcessorEditor::BusyOverlay::paint (juce::Graphics& g)
 void VelmoraAudioProcessorEditor::BusyOverlay::timerCallback()
 {
     repaint();
+}
+
+//==============================================================================
+juce::ReferenceCountedObjectPtr<VelmoraAudioProcessorEditor::TooltipSingleton::ReferenceCountedTooltipWindow>
+    VelmoraAudioProcessorEditor::TooltipSingleton::tooltipWindowPtr;
+
+VelmoraAudioProcessorEditor::TooltipSingleton::ReferenceCountedTooltipWindow::ReferenceCountedTooltipWindow()
+    : juce::TooltipWindow (nullptr, tooltipBuildDelayMilliseconds)
+{
+    setOpaque (false);
+    setMillisecondsBeforeTipAppears (tooltipDelayMilliseconds);
+    setLookAndFeel (&tooltipLookAndFeel);
+}
+
+VelmoraAudioProcessorEditor::TooltipSingleton::ReferenceCountedTooltipWindow::~ReferenceCountedTooltipWindow()
+{
+    setLookAndFeel (nullptr);
+}
+
+VelmoraAudioProcessorEditor::TooltipSingleton::TooltipSingleton()
+{
+    if (tooltipWindowPtr == nullptr)
+        tooltipWindowPtr = new ReferenceCountedTooltipWindow();
+    else
+        tooltipWindowPtr->incReferenceCount();
+}
+
+VelmoraAudioProcessorEditor::TooltipSingleton::~TooltipSingleton()
+{
+    // The pointer's own reference stands for the first editor; the others hold counts.
+    if (tooltipWindowPtr->getReferenceCount() == 1)
+        tooltipWindowPtr = nullptr;
+    else
+        tooltipWindowPtr->decReferenceCount();
 }
 
 }

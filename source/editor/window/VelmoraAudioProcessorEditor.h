@@ -5,6 +5,7 @@
 #include "core/state/PluginState.h"
 #include "editor/controls/ControlComponent.h"
 #include "editor/controls/ParamDisplay.h"
+#include "browser/look/VelmoraTooltipLookAndFeel.h"
 #include "editor/look/EditorLookAndFeel.h"
 #include "editor/services/ProcessorServices.h"
 #include "editor/settings/UserDataManager.h"
@@ -123,6 +124,36 @@ public:
         void timerCallback() override;
     };
 
+    /** One reference on the tooltip window all open editors share: made by the first
+        editor, deleted with the last one. */
+    class TooltipSingleton
+    {
+    public:
+        /** The shared window, drawn with the plug-in's tooltip look. */
+        class ReferenceCountedTooltipWindow : public juce::TooltipWindow,
+                                              public juce::ReferenceCountedObject
+        {
+        public:
+            ReferenceCountedTooltipWindow();
+            ~ReferenceCountedTooltipWindow() override;
+
+        private:
+            VelmoraTooltipLookAndFeel tooltipLookAndFeel;
+        };
+
+        TooltipSingleton();
+        ~TooltipSingleton();
+
+        /** The shared window, or nullptr while no editor is open. */
+        static ReferenceCountedTooltipWindow* getWindow() noexcept
+        {
+            return tooltipWindowPtr.get();
+        }
+
+    private:
+        static juce::ReferenceCountedObjectPtr<ReferenceCountedTooltipWindow> tooltipWindowPtr;
+    };
+
     //==============================================================================
     /** The editor's copy of the state. */
     PluginEditorState& getEditorState() noexcept
@@ -182,7 +213,8 @@ private:
     BrowserLabel programLabel;
     // The next-program, configuration-menu and logo buttons join here.
     BusyOverlay busyOverlay;
-    // The help areas and the shared tooltip window's reference join here.
+    // The help areas join here.
+    TooltipSingleton tooltipReference;
     juce::ComponentAnimator animator;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraAudioProcessorEditor)

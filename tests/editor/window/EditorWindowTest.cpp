@@ -119,8 +119,24 @@ TEST_F (EditorWindowTest, ControlClick_ResetsToDefault_RightClick_OpensMidiLearn
     rig.processor.takeLog();
     EditorTest::MouseOnPeer mouse (*editor);
 
+    rig.audioThread->runBetweenBlocks ([&]
+                                       { rig.state().getMidiControl().assign (1, index, 0.0f, 1.0f); });
+    ASSERT_TRUE (dispatchUntil ([&]
+                                { return ! MidiLearnMenu::getAssignedSources (editor->getEditorState().getMidiControl(), index).empty(); }));
     mouse.click (centreOf (index), EditorTest::rightButton);
     EXPECT_EQ (editor->getControl (index)->getValue(), 0.9f);
+
+    // The menu is a window of its own on the desktop.
+    juce::Component* menuWindow = nullptr;
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (desktop.getComponent (i) != editor.get())
+            menuWindow = desktop.getComponent (i);
+
+    ASSERT_NE (menuWindow, nullptr);
+    EditorTest::writeScreenshot (*menuWindow, "editor-midi-learn-menu.png");
+
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the right button opens the MIDI-learn menu";
     settle();
     EXPECT_TRUE (rig.processor.takeLog().isEmpty());
@@ -207,6 +223,9 @@ TEST_F (EditorWindowTest, ClosingOneEditor_LeavesTheOthersLookAndSettings)
     { return juce::LookAndFeel::getDefaultLookAndFeel(); };
 
     EXPECT_EQ (DefaultLookAndFeel::getNumOpen(), 3);
+    auto* tooltipWindow = VelmoraAudioProcessorEditor::TooltipSingleton::getWindow();
+    ASSERT_NE (tooltipWindow, nullptr);
+    EXPECT_EQ (tooltipWindow->getReferenceCount(), 3);
     EXPECT_EQ (&defaultLook(), &thirdLook) << "menus take the newest window's look";
     EXPECT_NE (dynamic_cast<EditorLookAndFeel*> (&firstLook), nullptr);
 
@@ -220,10 +239,13 @@ TEST_F (EditorWindowTest, ClosingOneEditor_LeavesTheOthersLookAndSettings)
 
     third.reset();
     EXPECT_EQ (&defaultLook(), &firstLook) << "the default passes to a window still open";
+    EXPECT_EQ (VelmoraAudioProcessorEditor::TooltipSingleton::getWindow(), tooltipWindow);
+    EXPECT_EQ (tooltipWindow->getReferenceCount(), 1);
     EXPECT_EQ (&editor->getLookAndFeel(), &firstLook);
 
     editor.reset();
     EXPECT_EQ (DefaultLookAndFeel::getNumOpen(), 0);
+    EXPECT_EQ (VelmoraAudioProcessorEditor::TooltipSingleton::getWindow(), nullptr);
     EXPECT_EQ (dynamic_cast<EditorLookAndFeel*> (&defaultLook()), nullptr) << "the framework's own look is back";
     juce::ignoreUnused (secondLook);
 }
