@@ -7,7 +7,7 @@ file (READ "${BUNDLE}/dsp.ttl" dsp)
 
 # A plug-in description is also a doap:Project; the doap properties the
 # generator writes (maintainer, release) are only valid on one.
-string (REGEX REPLACE "(\n<${URI}>\n\ta lv2:[A-Za-z]*Plugin) ;" "\\1 , doap:Project ;" dsp "${dsp}")
+string (REGEX REPLACE "(\n<${URI}>\n(\tui:ui [^\n]*\n)?\ta lv2:[A-Za-z]*Plugin) ;" "\\1 , doap:Project ;" dsp "${dsp}")
 
 # A maker's address is a mailto: IRI, not a name relative to the bundle.
 string (REGEX REPLACE "foaf:mbox <([^:>]+@[^:>]+)>" "foaf:mbox <mailto:\\1>" dsp "${dsp}")
@@ -28,4 +28,14 @@ if (declared EQUAL -1)
         "\trdfs:label \"Program\" ;\n"
         "\trdfs:range xsd:int .\n")
     file (WRITE "${BUNDLE}/manifest.ttl" "${manifest}")
+endif()
+
+# The window's description: "noUserResize" is a feature a UI may declare, not
+# data it provides, and the options interface is data it provides, not a
+# feature it asks of the host.
+if (EXISTS "${BUNDLE}/ui.ttl")
+    file (READ "${BUNDLE}/ui.ttl" ui)
+    string (REPLACE "\t\topts:interface ,\n\t\tui:noUserResize ,\n\t\tui:resize ;" "\t\topts:interface ,\n\t\tui:resize ;" ui "${ui}")
+    string (REPLACE "\tlv2:optionalFeature\n\t\tui:resize ,\n\t\topts:interface ,\n\t\topts:options ;" "\tlv2:optionalFeature\n\t\tui:resize ,\n\t\topts:options ;" ui "${ui}")
+    file (WRITE "${BUNDLE}/ui.ttl" "${ui}")
 endif()

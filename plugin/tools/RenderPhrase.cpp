@@ -44,11 +44,18 @@ int fail (const juce::String& message)
 }
 
 /** Selects a program of the plug-in's own bank by name, through its state chunk:
-    hosts cannot select programs, but the chunk names the current one. */
+    hosts cannot select programs, but the chunk names the current one. JUCE's VST3
+    host keeps the plug-in's chunk, base64-encoded, inside an XML container. */
 bool selectPresetByName (juce::AudioPluginInstance& plugin, const juce::String& presetName)
 {
-    juce::MemoryBlock chunk;
-    plugin.getStateInformation (chunk);
+    juce::MemoryBlock hostChunk, chunk;
+    plugin.getStateInformation (hostChunk);
+    auto container = juce::AudioProcessor::getXmlFromBinary (hostChunk.getData(), (int) hostChunk.getSize());
+    auto* component = container != nullptr ? container->getChildByName ("IComponent") : nullptr;
+
+    if (component == nullptr || ! chunk.fromBase64Encoding (component->getAllSubText()))
+        return false;
+
     auto state = juce::ValueTree::readFromData (chunk.getData(), chunk.getSize());
     const auto presets = state.getChildWithName ("presets");
 
@@ -59,7 +66,12 @@ bool selectPresetByName (juce::AudioPluginInstance& plugin, const juce::String& 
             state.setProperty ("currentProgramIndex", i, nullptr);
             juce::MemoryOutputStream stream;
             state.writeToStream (stream);
-            plugin.setStateInformation (stream.getData(), (int) stream.getDataSize());
+
+            juce::XmlElement newContainer ("VST3PluginState");
+            newContainer.createNewChildElement ("IComponent")->addTextElement (stream.getMemoryBlock().toBase64Encoding());
+            juce::MemoryBlock newHostChunk;
+            juce::AudioProcessor::copyXmlToBinary (newContainer, newHostChunk);
+            plugin.setStateInformation (newHostChunk.getData(), (int) newHostChunk.getSize());
             return true;
         }
     }

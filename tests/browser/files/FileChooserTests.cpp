@@ -1,0 +1,227 @@
+// The in-window file chooser and its file browser, shown under the X server and used
+// with real mouse presses.
+
+#include "browser/BrowserTestUtils.h"
+#include "browser/XServer.h"
+
+#include "browser/files/FileChooserPopup.h"
+#include "browser/look/VelmoraLookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace Halvorn;
+using namespace Halvorn::Testing;
+
+namespace
+{
+struct EditorWindow
+{
+    EditorWindow()
+        : look (window)
+    {
+        window.setLookAndFeel (&look);
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    }
+
+    ~EditorWindow()
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        window.setLookAndFeel (nullptr);
+    }
+
+    TestWindow window;
+    VelmoraLookAndFeel look;
+};
+
+struct TemporaryFolder
+{
+    TemporaryFolder()
+    {
+        folder.createDirectory();
+    }
+    ~TemporaryFolder()
+    {
+        folder.deleteRecursively();
+    }
+
+    juce::File add (const juce::String& name) const
+    {
+        auto file = folder.getChildFile (name);
+        file.replaceWithText ("x");
+        return file;
+    }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmora-file-browser", "");
+};
+
+struct RecordingCallback : FileChooserPopup::Callback
+{
+    explicit RecordingCallback (juce::Array<juce::File>& filesToUse)
+        : files (filesToUse)
+    {
+    }
+
+    void handle (CustomFileBrowser& browser) override
+    {
+        files.add (browser.getSelectedFile (0));
+    }
+
+    juce::Array<juce::File>& files;
+};
+
+/** A filter that counts its calls and takes its time, so that a scan is still running
+    when the browser goes. */
+struct SlowFilter : juce::FileFilter
+{
+    SlowFilter()
+        : juce::FileFilter ("slow")
+    {
+    }
+
+    bool isFileSuitable (const juce::File&) const override
+    {
+        ++calls;
+        juce::Thread::sleep (1);
+        return true;
+    }
+
+    bool isDirectorySuitable (const juce::File&) const override
+    {
+        return true;
+    }
+
+    mutable std::atomic<int> calls{ 0 };
+};
+
+bool finishedScanning (CustomFileBrowser& browser)
+{
+    return pumpUntil ([&browser]
+                      { return ! browser.getDirectoryList().isStillLoading(); });
+}
+
+juce::StringArray listedNames (CustomFileBrowser& browser)
+{
+    juce::StringArray names;
+    auto& list = browser.getDirectoryList();
+
+    for (int i = 0; i < list.getNumFiles(); ++i)
+        names.add (list.getFile (i).getFileName());
+
+    return names;
+}
+}
+
+TEST (FileChooserPopup, ListsAFolderThroughItsFilterAndLoadsTheClickedFile)
+{
+    EditorWindow editor;
+    TemporaryFolder temp;
+    auto bank = temp.add ("Evening.vmbank");
+    temp.add ("Legacy.FXB");
+    temp.add ("notes.txt");
+    temp.folder.getChildFile ("Sub folder").createDirectory();
+
+    FileChooserPopup chooser;
+    editor.window.addChildComponent (chooser);
+
+    juce::Array<juce::File> handled;
+    auto* browser = new CustomFileBrowser (CustomFileBrowser::openFlags, temp.folder);
+    chooser.show ("Please select the file name", browser, new juce::WildcardFileFilter ("*.vmbank;*.fxb", "*", "Presets"), new RecordingCallback (handled));
+
+    ASSERT_TRUE (finishedScanning (*browser));
+    auto names = listedNames (*browser);
+    names.sort (true);
+    EXPECT_EQ (names.joinIntoString ("|"), "Evening.vmbank|Legacy.FXB|Sub folder");
+
+    EXPECT_EQ (chooser.getBox().getPosition(), juce::Point<int> (82, 61));
+    EXPECT_EQ (chooser.getActionButton().getButtonText(), "Load");
+    EXPECT_FALSE (chooser.getActionButton().isEnabled());
+    EXPECT_FALSE (browser->currentFileIsValid());
+
+    // Up from the temporary folder is possible; the root offers the file system's root.
+    EXPECT_TRUE (browser->getGoUpButton().isEnabled());
+    EXPECT_TRUE (browser->getPathBox().getText() == temp.folder.getFullPathName());
+
+    pumpMessages (400);
+    auto row = listedNames (*browser).indexOf ("Evening.vmbank");
+    auto& list = browser->getFileList();
+    list.scrollToEnsureRowIsOnscreen (row);
+    clickOn (list, list.getRowPosition (row, true).getCentre());
+    pumpMessages (100);
+
+    EXPECT_EQ (browser->getSelectedFile (0), bank);
+    EXPECT_TRUE (chooser.getActionButton().isEnabled());
+    writeArtefact (editor.window.createComponentSnapshot (editor.window.getLocalBounds()), "file_chooser_open");
+
+    clickOn (chooser.getActionButton());
+    ASSERT_EQ (handled.size(), 1);
+    EXPECT_EQ (handled[0], bank);
+    EXPECT_FALSE (chooser.getBox().isVisible());
+}
+
+TEST (FileChooserPopup, SaveModeNamesTheTypedFileAndCancelCallsNothing)
+{
+    EditorWindow editor;
+    TemporaryFolder temp;
+    temp.folder.getChildFile ("Folder").createDirectory();
+
+    FileChooserPopup chooser;
+    editor.window.addChildComponent (chooser);
+
+    juce::Array<juce::File> handled;
+    auto* browser = new CustomFileBrowser (CustomFileBrowser::saveFlags, temp.folder.getChildFile ("Mine.vmbank"));
+    chooser.show ("Please select the file name", browser, new juce::WildcardFileFilter ("*.vmbank", "*", "Banks"), new RecordingCallback (handled));
+
+    EXPECT_EQ (chooser.getActionButton().getButtonText(), "Export");
+    EXPECT_TRUE (chooser.getActionButton().isEnabled());
+    EXPECT_EQ (browser->getRoot(), temp.folder);
+    EXPECT_EQ (browser->getSelectedFile (0), temp.folder.getChildFile ("Mine.vmbank"));
+
+    // A name naming a folder cannot be saved to.
+    // The name box reports its changes asynchronously.
+    browser->getNameBox().setText ("Folder", true);
+    pumpMessages (100);
+    EXPECT_FALSE (browser->currentFileIsValid());
+    EXPECT_FALSE (chooser.getActionButton().isEnabled());
+    browser->getNameBox().setText ("Other", true);
+    pumpMessages (100);
+    EXPECT_TRUE (chooser.getActionButton().isEnabled());
+
+    pumpMessages (400);
+    writeArtefact (editor.window.createComponentSnapshot (editor.window.getLocalBounds()), "file_chooser_save");
+
+    clickOn (chooser.getCancelButton());
+    EXPECT_TRUE (handled.isEmpty());
+    EXPECT_FALSE (chooser.getBox().isVisible());
+}
+
+TEST (CustomFileBrowser, IsDestroyedCleanlyWhileItScans)
+{
+    EditorWindow editor;
+    TemporaryFolder temp;
+
+    for (int i = 0; i < 2000; ++i)
+        temp.add ("file" + juce::String (i));
+
+    SlowFilter filter;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        auto browser = std::make_unique<CustomFileBrowser> (CustomFileBrowser::openFlags, temp.folder);
+        browser->setFileFilter (&filter);
+        editor.window.addAndMakeVisible (*browser);
+        browser->setBounds (10, 10, 600, 300);
+
+        ASSERT_TRUE (pumpUntil ([&filter]
+                                { return filter.calls > 0; }));
+        EXPECT_TRUE (browser->getDirectoryList().isStillLoading());
+        browser.reset();
+
+        // The scanning thread has stopped: nothing calls the filter any more.
+        auto callsAfterDestruction = filter.calls.load();
+        pumpMessages (50);
+        EXPECT_EQ (filter.calls.load(), callsAfterDestruction);
+        filter.calls = 0;
+    }
+}
