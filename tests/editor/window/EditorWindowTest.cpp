@@ -1,6 +1,7 @@
 #include "editor/WindowTestUtils.h"
 #include "editor/menus/MidiLearnMenu.h"
 #include "editor/window/ParameterListRow.h"
+#include "core/parameters/ParameterTable.h"
 #include "core/presets/VelmoraPresetProvider.h"
 #include "editor/window/ProcessorRig.h"
 

@@ -68,6 +68,8 @@ struct WindowRig
         Halvorn::setEditorFactory (&Halvorn::createVelmoraEditor);
         processor = std::make_unique<Halvorn::VelmoraAudioProcessor>();
         processor->addListener (&host);
+        // As a host does: the rate is set on the processor, then it is prepared.
+        processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor->prepareToPlay (sampleRate, blockSize);
         audioThread = std::make_unique<BlockThread> (*processor);
     }
