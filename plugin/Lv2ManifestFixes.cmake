@@ -35,7 +35,13 @@ endif()
 # feature it asks of the host.
 if (EXISTS "${BUNDLE}/ui.ttl")
     file (READ "${BUNDLE}/ui.ttl" ui)
-    string (REPLACE "\t\topts:interface ,\n\t\tui:noUserResize ,\n\t\tui:resize ;" "\t\topts:interface ,\n\t\tui:resize ;" ui "${ui}")
-    string (REPLACE "\tlv2:optionalFeature\n\t\tui:resize ,\n\t\topts:interface ,\n\t\topts:options ;" "\tlv2:optionalFeature\n\t\tui:resize ,\n\t\topts:options ;" ui "${ui}")
+    # The generator lists resizing as data or as a feature depending on whether the
+    # window can be resized, so work on each block whatever its items.
+    string (REGEX MATCH "\tlv2:extensionData\n[^;]*;" extension_data "${ui}")
+    string (REPLACE "\t\tui:noUserResize ,\n" "" fixed_extension_data "${extension_data}")
+    string (REPLACE "${extension_data}" "${fixed_extension_data}" ui "${ui}")
+    string (REGEX MATCH "\tlv2:optionalFeature\n[^;]*;" optional_features "${ui}")
+    string (REPLACE "\t\topts:interface ,\n" "" fixed_optional_features "${optional_features}")
+    string (REPLACE "${optional_features}" "${fixed_optional_features}" ui "${ui}")
     file (WRITE "${BUNDLE}/ui.ttl" "${ui}")
 endif()
