@@ -84,6 +84,33 @@ public:
 
     /** The processor-side controller map (on the "Audio" queue). */
     virtual MidiControl& getMidiControl() = 0;
+
+    //==============================================================================
+    /** Posts the replacement of the whole state (bank, current program, instance
+        parameters) to "Audio"; the tree is a copy nobody else holds. */
+    virtual void setState (juce::ValueTree state) = 0;
+
+    /** Posts the bank to "Audio": appended to the programs when append is set, otherwise it
+        replaces them and program 0 is selected. */
+    virtual void loadBank (juce::ValueTree bank, bool append) = 0;
+
+    /** Posts one request that appends program and selects it, its index taken on "Audio". */
+    virtual void appendAndSelectProgram (juce::ValueTree program) = 0;
+
+    /** Asks for the click-free switch to program, through "Audio". */
+    virtual void setTargetProgram (int program) = 0;
+
+    /** Tells the host value for index inside a gesture of its own: begin, value and end
+        travel through "Audio" in that order, so a host recording automation takes the value
+        as one edit. */
+    virtual void sendValueInGesture (int index, float value) = 0;
+
+    /** When the host has run no block for a while, runs the requests waiting on "Audio"
+        here, shut out from blocks; does nothing while blocks run. */
+    virtual void runRequestsIfAudioIdle() = 0;
+
+    /** How many times the requests waiting on "Audio" have been run so far. */
+    virtual juce::uint64 getNumRequestDrains() const = 0;
 };
 
 }

@@ -98,4 +98,46 @@ void ProcessorServicesForVelmora::removeMidiControl (int source, int parameter)
     getMidiControl().remove (source, parameter);
 }
 
+void ProcessorServicesForVelmora::setState (juce::ValueTree state)
+{
+    processor.setState (state);
+}
+
+void ProcessorServicesForVelmora::loadBank (juce::ValueTree bank, bool append)
+{
+    processor.loadBank (bank, append);
+}
+
+void ProcessorServicesForVelmora::appendAndSelectProgram (juce::ValueTree program)
+{
+    processor.audioQueue.call ([&target = processor, program]
+                               {
+                                   const int index = target.state.getNumPrograms();
+                                   target.addProgramInternal (index, program);
+                                   target.state.getProgramChangeManager().setTargetProgram (index); });
+}
+
+void ProcessorServicesForVelmora::setTargetProgram (int program)
+{
+    processor.state.getProgramChangeManager().setTargetProgram (program);
+}
+
+void ProcessorServicesForVelmora::sendValueInGesture (int index, float value)
+{
+    // All three through "Audio", so the value cannot overtake the begin.
+    processor.automationManager.beginParameterChangeGesture (&processor, index, false);
+    processor.audioQueue.call (&VelmoraAudioProcessor::sendParamChangeMessageToListeners, &processor, index, value);
+    processor.automationManager.endParameterChangeGesture (&processor, index);
+}
+
+void ProcessorServicesForVelmora::runRequestsIfAudioIdle()
+{
+    processor.runRequestsIfIdle();
+}
+
+juce::uint64 ProcessorServicesForVelmora::getNumRequestDrains() const
+{
+    return processor.getNumRequestDrains();
+}
+
 }

@@ -33,6 +33,14 @@ public:
     void updateMidiControlMax (int source, int parameter, float max) override;
     void removeMidiControl (int source, int parameter) override;
 
+    void setState (juce::ValueTree state) override;
+    void loadBank (juce::ValueTree bank, bool append) override;
+    void appendAndSelectProgram (juce::ValueTree program) override;
+    void setTargetProgram (int program) override;
+    void sendValueInGesture (int index, float value) override;
+    void runRequestsIfAudioIdle() override;
+    juce::uint64 getNumRequestDrains() const override;
+
 private:
     VelmoraAudioProcessor& processor;
 };

@@ -2,6 +2,8 @@
 
 #include "core/display/VelmoraStringConvert.h"
 #include "core/parameters/ParameterTable.h"
+#include "editor/menus/HeaderActions.h"
+#include "editor/menus/MenuShowing.h"
 #include "editor/menus/MidiLearnMenu.h"
 #include "editor/window/ParameterListView.h"
 
@@ -38,6 +40,10 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
         userData.load (processor->getUserDataFolder());
 
     createGui();
+
+    addChildComponent (alertPopup);
+    addChildComponent (infoPopup);
+    addChildComponent (fileChooserPopup);
 
     for (int i = 0; i < kNumParameters; ++i)
     {
@@ -125,8 +131,10 @@ void VelmoraAudioProcessorEditor::paint (juce::Graphics& g)
     g.fillAll (juce::Colours::black);
 }
 
-void VelmoraAudioProcessorEditor::buttonClicked (juce::Button*)
+void VelmoraAudioProcessorEditor::buttonClicked (juce::Button* button)
 {
+    if (button != nullptr)
+        HeaderActions::buttonClicked (*button, *this);
 }
 
 void VelmoraAudioProcessorEditor::popupClicked (juce::Component* component)
@@ -141,30 +149,23 @@ void VelmoraAudioProcessorEditor::popupClicked (juce::Component* component)
     if (tag < 0 || tag > MidiLearnMenu::lastParameterWithMenu)
         return;
 
-    auto menu = MidiLearnMenu::build (editorState.getMidiControl(), tag);
-    menu.setLookAndFeel (&lookAndFeel);
-
-    // Shown without a modal loop; the choice acts only if window and control still exist,
-    // with the control's value at the moment of the choice.
-    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
-                        [safeEditor = juce::Component::SafePointer<VelmoraAudioProcessorEditor> (this),
-                         safeControl = juce::Component::SafePointer<juce::Component> (component),
-                         tag] (int chosenId)
-                        {
-                            if (safeEditor == nullptr || safeControl == nullptr)
-                                return;
-
-                            if (auto* chosenControl = dynamic_cast<CustomControl*> (safeControl.getComponent()))
-                                MidiLearnMenu::act (chosenId, tag, chosenControl->getValue(), *safeEditor->processor);
-                        });
+    // The choice acts only if the control still exists, with its value at that moment.
+    showMenuAtMouse (MidiLearnMenu::build (editorState.getMidiControl(), tag), lookAndFeel, *this,
+                     [this, safeControl = juce::Component::SafePointer<juce::Component> (component), tag] (int chosenId)
+                     {
+                         if (auto* chosenControl = dynamic_cast<CustomControl*> (safeControl.getComponent()))
+                             MidiLearnMenu::act (chosenId, tag, chosenControl->getValue(), *processor);
+                     });
 }
 
 void VelmoraAudioProcessorEditor::labelTextChanged (juce::Label*)
 {
 }
 
-void VelmoraAudioProcessorEditor::actionListenerCallback (const juce::String&)
+void VelmoraAudioProcessorEditor::actionListenerCallback (const juce::String& message)
 {
+    if (message == BrowserLabel::clickedMessage)
+        HeaderActions::showProgramMenu (*this);
 }
 
 //==============================================================================
@@ -252,9 +253,7 @@ void VelmoraAudioProcessorEditor::midiControlFail (int, int)
 void VelmoraAudioProcessorEditor::stateChanged (juce::ValueTree)
 {
     programLabel.setText (editorState.getProgramMetadata (editorState.getCurrentProgramIndex(), "name"), juce::dontSendNotification);
-    setEnabled (true);
-    busyOverlay.setVisible (false);
-    animator.cancelAllAnimations (false);
+    busyPhase.leave();
 }
 
 void VelmoraAudioProcessorEditor::programChanged (int, juce::ValueTree)

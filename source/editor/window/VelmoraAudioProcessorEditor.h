@@ -5,11 +5,16 @@
 #include "core/state/PluginState.h"
 #include "editor/controls/ControlComponent.h"
 #include "editor/controls/ParamDisplay.h"
+#include "browser/dialogs/AlertPopup.h"
+#include "browser/dialogs/VelmoraInfoPopup.h"
+#include "browser/files/FileChooserPopup.h"
 #include "browser/look/VelmoraTooltipLookAndFeel.h"
 #include "editor/look/EditorLookAndFeel.h"
 #include "editor/services/ProcessorServices.h"
 #include "editor/settings/UserDataManager.h"
 #include "editor/state/PluginEditorState.h"
+#include "editor/window/BusyPhase.h"
+#include "editor/window/EditorPresetFileHost.h"
 #include "engine/parameters/ParameterListener.h"
 #include "engine/parameters/VelmoraParameterIndex.h"
 
@@ -185,6 +190,36 @@ public:
         return *processor;
     }
 
+    /** The in-window alert dialog. */
+    AlertPopup& getAlert() noexcept
+    {
+        return alertPopup;
+    }
+
+    /** The about box. */
+    VelmoraInfoPopup& getAboutBox() noexcept
+    {
+        return infoPopup;
+    }
+
+    /** The in-window file dialog. */
+    FileChooserPopup& getFileChooser() noexcept
+    {
+        return fileChooserPopup;
+    }
+
+    /** The busy phase of bank replacements. */
+    BusyPhase& getBusyPhase() noexcept
+    {
+        return busyPhase;
+    }
+
+    /** What the preset file actions reach of this window. */
+    PresetFileHost& getPresetFileHost() noexcept
+    {
+        return presetFileHost;
+    }
+
 private:
     static UserDataManager userData;
 
@@ -204,7 +239,10 @@ private:
     // The program browser joins here: built on editorState, it must go before it.
     EditorLookAndFeel lookAndFeel;
     DefaultLookAndFeel defaultLook;
-    // The alert, about and file chooser dialogs and the browser's delegate join here.
+    AlertPopup alertPopup;
+    VelmoraInfoPopup infoPopup;
+    FileChooserPopup fileChooserPopup;
+    // The browser's delegate joins here.
     std::array<std::unique_ptr<CustomControl>, kNumParameters> controls;
     std::array<std::unique_ptr<ParamDisplay>, kNumParameters> displays;
     // Until the panel takes over, the controls are rows of this list.
@@ -216,6 +254,8 @@ private:
     // The help areas join here.
     TooltipSingleton tooltipReference;
     juce::ComponentAnimator animator;
+    BusyPhase busyPhase{ *this, busyOverlay, animator, *processor };
+    EditorPresetFileHost presetFileHost{ *processor, busyPhase, alertPopup, workerQueue };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraAudioProcessorEditor)
 };
