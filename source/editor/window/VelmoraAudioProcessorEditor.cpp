@@ -3,7 +3,6 @@
 #include "core/display/VelmoraStringConvert.h"
 #include "core/parameters/ParameterTable.h"
 #include "editor/menus/MidiLearnMenu.h"
-#include "editor/window/ParameterListView.h"
 
 namespace Halvorn
 {
