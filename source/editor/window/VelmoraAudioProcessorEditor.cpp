@@ -5,7 +5,6 @@
 #include "editor/menus/HeaderActions.h"
 #include "editor/menus/MenuShowing.h"
 #include "editor/menus/MidiLearnMenu.h"
-#include "editor/window/ParameterListView.h"
 
 namespace Halvorn
 {
