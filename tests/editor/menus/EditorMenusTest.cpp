@@ -53,6 +53,24 @@ juce::Component* findMenuItem (juce::Component& menuWindow, int id)
     return nullptr;
 }
 
+/** Writes a picture of window with the open menu over it, as the user sees them, into the
+    test artefacts. */
+void writeWindowWithMenu (juce::Component& window, juce::Component& menuWindow, const juce::String& fileName)
+{
+    // Long enough for the menu's fade-in to end.
+    EditorTest::dispatchFor (300);
+    auto picture = window.createComponentSnapshot (window.getLocalBounds());
+    {
+        juce::Graphics g (picture);
+        g.drawImageAt (menuWindow.createComponentSnapshot (menuWindow.getLocalBounds()),
+                       menuWindow.getScreenX() - window.getScreenX(), menuWindow.getScreenY() - window.getScreenY());
+    }
+    const auto file = juce::File (VELMORA_TEST_ARTEFACTS_DIR).getChildFile (fileName);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (picture, out);
+}
+
 /** Presses and releases the left button on the middle of target, moving the pointer there
     first as a user's hand would, so the framework's polling of the pointer agrees. */
 void clickOn (const juce::Component& target, juce::ModifierKeys mods = EditorTest::leftButton)
@@ -197,18 +215,7 @@ TEST_F (MenuWindowTest, ProgramLabelClick_OpensTheProgramMenu_WhoseItemSelectsAP
     ASSERT_TRUE (dispatchUntil ([&]
                                 { return findMenuItem (*menuWindow, ProgramMenu::firstProgramId + 2) != nullptr; }));
 
-    // The window with the open menu over it, as the user sees them.
-    EditorTest::dispatchFor (300);
-    auto picture = editor->createComponentSnapshot (editor->getLocalBounds());
-    {
-        juce::Graphics g (picture);
-        g.drawImageAt (menuWindow->createComponentSnapshot (menuWindow->getLocalBounds()),
-                       menuWindow->getScreenX() - editor->getScreenX(), menuWindow->getScreenY() - editor->getScreenY());
-    }
-    const auto file = juce::File (VELMORA_TEST_ARTEFACTS_DIR).getChildFile ("editor-program-menu.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (picture, out);
+    writeWindowWithMenu (*editor, *menuWindow, "editor-program-menu.png");
 
     clickOn (*findMenuItem (*menuWindow, ProgramMenu::firstProgramId + 2));
     EXPECT_TRUE (dispatchUntil ([&]
@@ -418,6 +425,28 @@ TEST_F (MenuWindowTest, FileItems_OpenTheFileChooserWithTheirModeFilterAndSugges
         EXPECT_TRUE (dispatchUntil ([&]
                                     { return ! chooser.isShown(); }));
     }
+}
+
+TEST_F (MenuWindowTest, HeaderButtonClicks_OpenTheConfigurationMenuAndTheAboutBox)
+{
+    clickOn (editor->getConfigurationButton());
+    ASSERT_TRUE (dispatchUntil ([]
+                                { return findMenuWindow() != nullptr; }));
+    auto* menuWindow = findMenuWindow();
+    ASSERT_TRUE (dispatchUntil ([&]
+                                { return findMenuItem (*menuWindow, ConfigurationMenu::snapshot) != nullptr; }));
+    writeWindowWithMenu (*editor, *menuWindow, "editor-configuration-menu.png");
+
+    rig.takeHostLog();
+    clickOn (*findMenuItem (*menuWindow, ConfigurationMenu::snapshot));
+    EXPECT_TRUE (dispatchUntil ([&]
+                                { return findMenuWindow() == nullptr; }));
+    settle();
+    EXPECT_EQ (rig.takeHostLog().size(), 3 * kMasterLevel) << "a gesture and a value for each program parameter";
+
+    clickOn (editor->getLogoButton());
+    EXPECT_TRUE (dispatchUntil ([&]
+                                { return editor->getAboutBox().isShown(); }));
 }
 
 TEST_F (MenuWindowTest, HeaderTags_LogoOpensTheAboutBox_ConfigurationOpensItsMenu_OthersNothing)
