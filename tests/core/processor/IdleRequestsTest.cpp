@@ -15,7 +15,7 @@
 using namespace Halvorn;
 using VelmoraTest::ProcessorHarness;
 
-TEST (IdleRequests, RunOnlyOnceTheHostHasRunNoBlockForTheIdleTime)
+TEST (IdleRequests, RunOnlyOnceTheHostHasRunNoBlockForTheIdleTime_AndTheAudioThreadKeepsTheQueue)
 {
     ProcessorHarness harness;
     harness.prepare();
@@ -61,7 +61,7 @@ TEST (IdleRequests, RunForAProcessorThatNeverRanABlock)
     EXPECT_EQ (processor.state.getNumPrograms(), 253);
 }
 
-TEST (IdleRequests, ABlockArrivingWhileThemRunPlaysSilenceWithoutWaiting)
+TEST (IdleRequests, ABlockArrivingWhileTheyRun_PlaysSilenceWithoutWaiting)
 {
     ProcessorHarness harness;
     harness.prepare();
