@@ -372,11 +372,41 @@ TEST_F (EditorWindowTest, ProgramLabel_AnyPressAsksForTheProgramMenuAndNoneEdits
     settle();
     label.removeActionListener (&recorder);
 
-    EXPECT_EQ (recorder.messages.size(), 5);
-    EXPECT_EQ (recorder.messages.indexOf ("BrowserLabelClicked"), 0);
-    EXPECT_EQ (recorder.messages.joinIntoString (",").removeCharacters ("BrowserLabelClicked,"), "");
+    juce::StringArray expected;
+
+    for (int i = 0; i < 5; ++i)
+        expected.add ("BrowserLabelClicked");
+
+    EXPECT_EQ (recorder.messages, expected);
     EXPECT_FALSE (label.isBeingEdited()) << "a double click opens no text editor";
     EXPECT_EQ (label.getText(), text);
+}
+
+TEST_F (EditorWindowTest, BusyOverlay_CoversTheWholeWindowAndTakesItsPresses)
+{
+    auto& overlay = editor->getBusyOverlay();
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_EQ (editor->getIndexOfChildComponent (&overlay), editor->getNumChildComponents() - 1) << "above every other child";
+    EXPECT_EQ (overlay.getBounds(), editor->getLocalBounds());
+
+    const int index = kLpfResonance;
+    setFromProcessor (index, 0.5f);
+    overlay.setVisible (true);
+    overlay.setVisible (true);
+    EditorTest::dispatchFor (120);
+    EditorTest::writeScreenshot (*editor, "editor-busy.png");
+
+    EditorTest::MouseOnPeer mouse (*editor);
+    const auto start = centreOf (index);
+    mouse.press (start, EditorTest::leftButton);
+    mouse.dragTo (start.translated (0, -30), EditorTest::leftButton);
+    mouse.release (start.translated (0, -30));
+    EXPECT_EQ (editor->getControl (index)->getValue(), 0.5f) << "nothing beneath the overlay can be edited";
+
+    // A new state ends the busy phase.
+    rig.state().setState (rig.state().copyState());
+    EXPECT_TRUE (dispatchUntil ([&]
+                                { return ! overlay.isVisible(); }));
 }
 
 TEST_F (EditorWindowTest, DragUp100Pixels_TakesAKnobAcrossItsRange_HostHearsBeginValuesEnd)
