@@ -3,6 +3,8 @@
 #include "core/display/VelmoraStringConvert.h"
 #include "core/parameters/ParameterTable.h"
 #include "editor/menus/MidiLearnMenu.h"
+#include "editor/programs/EditorPresetFileHost.h"
+#include "editor/programs/ProgramManagerDelegate.h"
 #include "editor/window/ParameterListView.h"
 
 namespace Halvorn
@@ -17,6 +19,12 @@ constexpr int busyAnimationSize = 200;
 // The tooltip window is built with one delay and then given the one it keeps.
 constexpr int tooltipBuildDelayMilliseconds = 700;
 constexpr int tooltipDelayMilliseconds = 1000;
+// How long the busy overlay takes to fade in.
+constexpr int busyFadeMilliseconds = 500;
+// The program browser's place in the header, and its two lists' widths.
+const juce::Rectangle<int> programBrowserBounds{ 570, 47, 281, 117 };
+constexpr int categoryListWidth = 80;
+constexpr int programListX = 90;
 }
 
 UserDataManager VelmoraAudioProcessorEditor::userData;
@@ -27,8 +35,18 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
     , guiQueue (gui)
     , workerQueue (worker)
     , editorState (processor->getProcessorState(), gui)
+    , programBrowser (editorState, gui)
     , lookAndFeel (*this)
     , defaultLook (lookAndFeel)
+    , presetFileHost (std::make_unique<EditorPresetFileHost> (*processor, alert, worker, [this]
+                                                              {
+                                                                  // Until the new bank reaches stateChanged.
+                                                                  setEnabled (false);
+                                                                  busyOverlay.setVisible (true);
+                                                                  animator.cancelAllAnimations (false);
+                                                                  busyOverlay.setAlpha (0.0f);
+                                                                  animator.animateComponent (&busyOverlay, busyOverlay.getBounds(), 1.0f, busyFadeMilliseconds, false, 1.0, 1.0); }))
+    , programDelegate (std::make_unique<ProgramManagerDelegate> (*processor, editorState, fileChooser, *presetFileHost))
 {
     setName ("Velmora Editor");
     setSize (editorWidth, editorHeight);
@@ -38,6 +56,19 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
         userData.load (processor->getUserDataFolder());
 
     createGui();
+
+    // The browser sits in the header unless the panel has placed it already.
+    if (programBrowser.getParentComponent() == nullptr)
+    {
+        programBrowser.setName ("Program manager");
+        programBrowser.setBounds (programBrowserBounds);
+        programBrowser.getCategoryList().setBounds (0, 0, categoryListWidth, programBrowserBounds.getHeight());
+        programBrowser.getProgramList().setBounds (programListX, 0, programBrowserBounds.getWidth() - programListX, programBrowserBounds.getHeight());
+        addAndMakeVisible (programBrowser);
+    }
+
+    addChildComponent (alert);
+    addChildComponent (fileChooser);
 
     for (int i = 0; i < kNumParameters; ++i)
     {
@@ -80,6 +111,8 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
     // the label shows the current program before the constructor returns.
     editorState.addListener (this, guiQueue);
 
+    programBrowser.setListener (programDelegate.get());
+
     busyOverlay.setBounds (getBounds());
     addChildComponent (busyOverlay);
 }
@@ -87,6 +120,7 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
 VelmoraAudioProcessorEditor::~VelmoraAudioProcessorEditor()
 {
     juce::PopupMenu::dismissAllActiveMenus();
+    programBrowser.setListener (nullptr);
 
     editorState.removeListener (this);
     processor->getProcessorState().removeListener (&editorState);
@@ -117,6 +151,11 @@ VelmoraAudioProcessorEditor::~VelmoraAudioProcessorEditor()
 
     // Nothing may use the look once it goes.
     setLookAndFeel (nullptr);
+}
+
+PresetFileHost& VelmoraAudioProcessorEditor::getPresetFileHost() noexcept
+{
+    return *presetFileHost;
 }
 
 //==============================================================================
