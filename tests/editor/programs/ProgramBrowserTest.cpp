@@ -273,3 +273,69 @@ TEST_F (BrowserTest, ClipboardsSurviveClosingOneOfTwoEditors)
 
     editor = std::move (second);
 }
+
+TEST_F (BrowserTest, FollowsTheCurrentProgramIntoItsCategoryWhileACategoryIsShown)
+{
+    setBank ({ { "Pad one", "Pad" }, { "Pad two", "Pad" }, { "Lead one", "Lead" } });
+    auto& categories = browser().getCategoryList();
+    auto& delegate = *browser().getListener();
+
+    // While "All" is shown the category list stays where it is.
+    delegate.currentProgramChanged (2);
+    ASSERT_TRUE (waitForCurrentProgram (2));
+    EXPECT_EQ (categories.getSelectedRow (0), 0);
+    EXPECT_EQ (browser().getProgramModel().programOfRow (browser().getProgramList().getSelectedRow (0)), 2);
+
+    categories.selectRow (2); // "Pad"
+    EXPECT_EQ (browser().getProgramModel().getRows(), (std::vector<int>{ 0, 1 }));
+    EXPECT_EQ (browser().getProgramList().getSelectedRow (0), -1);
+
+    delegate.currentProgramChanged (1);
+    ASSERT_TRUE (waitForCurrentProgram (1));
+    EXPECT_EQ (categories.getSelectedRow (0), 2);
+    EXPECT_EQ (browser().getProgramList().getSelectedRow (0), 1);
+
+    // A switch made elsewhere to a program of another category takes the lists along.
+    editor->getProcessorServices().setTargetProgram (2);
+    ASSERT_TRUE (waitForCurrentProgram (2));
+    EXPECT_EQ (browser().getCategoryModel().getText (categories.getSelectedRow (0)), "Lead");
+    EXPECT_EQ (browser().getProgramModel().getRows(), (std::vector<int>{ 2 }));
+    EXPECT_EQ (browser().getProgramList().getSelectedRow (0), 0);
+
+    // The previous-program button's step selects the row above, as a click would; on the
+    // first row it does nothing. Rows: Lead one (2), Pad one (0), Pad two (1).
+    categories.selectRow (0);
+    browser().previousProgram();
+    EXPECT_EQ (browser().getProgramList().getSelectedRow (0), 0);
+    delegate.currentProgramChanged (1);
+    ASSERT_TRUE (waitForCurrentProgram (1));
+    browser().previousProgram();
+    EXPECT_TRUE (waitForCurrentProgram (0));
+}
+
+TEST_F (BrowserTest, DoubleClickOpensDetailsWhoseEditsReachTheProcessor)
+{
+    setBank ({ { "Alpha", "Pad" }, { "Beta", "Pad" } });
+    const auto position = centreOfProgramRow (browser().getProgramModel().rowOfProgram (1));
+
+    MouseOnPeer mouse (*editor);
+    mouse.click (position, leftButton);
+    mouse.click (position, leftButton);
+    dispatchFor (100);
+
+    auto* details = browser().getMetadataEditor();
+    ASSERT_NE (details, nullptr);
+    ASSERT_TRUE (details->isShown());
+    EXPECT_EQ (details->getProgram(), 1);
+    EXPECT_EQ (details->getField ("name")->getText(), "Beta");
+    writeScreenshot (*editor, "program-details.png");
+
+    details->getField ("name")->setText ("Beta renamed", true);
+    dispatchFor (50);
+    details->hide();
+
+    EXPECT_TRUE (waitForProcessor ([] (const juce::ValueTree& state)
+                                   { return state.getChildWithName (ids::presets).getChild (1)[ids::name] == "Beta renamed"; }));
+    EXPECT_TRUE (dispatchUntil ([&]
+                                { return browser().getProgramModel().getText (browser().getProgramModel().rowOfProgram (1)) == "Beta renamed"; }));
+}
