@@ -33,6 +33,16 @@ public:
     void updateMidiControlMax (int source, int parameter, float max) override;
     void removeMidiControl (int source, int parameter) override;
 
+    void setState (juce::ValueTree state) override;
+    void loadBank (juce::ValueTree bank, bool append) override;
+    void appendAndSelectProgram (juce::ValueTree program) override;
+    void addProgram (int index, juce::ValueTree program) override;
+    void removeProgram (int program, int nextProgram) override;
+    void setProgramTree (int program, juce::ValueTree tree) override;
+    void setProgramMetadata (int program, juce::String key, juce::String value) override;
+    void setTargetProgram (int program) override;
+    juce::ValueTree getStateCopy() override;
+
 private:
     VelmoraAudioProcessor& processor;
 };

@@ -3,6 +3,8 @@
 #include "core/display/VelmoraStringConvert.h"
 #include "core/parameters/ParameterTable.h"
 #include "editor/menus/MidiLearnMenu.h"
+#include "editor/programs/EditorPresetFileHost.h"
+#include "editor/programs/ProgramManagerDelegate.h"
 
 namespace Halvorn
 {
@@ -16,6 +18,8 @@ constexpr int busyAnimationSize = 200;
 // The tooltip window is built with one delay and then given the one it keeps.
 constexpr int tooltipBuildDelayMilliseconds = 700;
 constexpr int tooltipDelayMilliseconds = 1000;
+// How long the busy overlay takes to fade in.
+constexpr int busyFadeMilliseconds = 500;
 }
 
 UserDataManager VelmoraAudioProcessorEditor::userData;
@@ -26,8 +30,18 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
     , guiQueue (gui)
     , workerQueue (worker)
     , editorState (processor->getProcessorState(), gui)
+    , programBrowser (editorState, gui)
     , lookAndFeel (*this)
     , defaultLook (lookAndFeel)
+    , presetFileHost (std::make_unique<EditorPresetFileHost> (*processor, alert, worker, [this]
+                                                              {
+                                                                  // Until the new bank reaches stateChanged.
+                                                                  setEnabled (false);
+                                                                  busyOverlay.setVisible (true);
+                                                                  animator.cancelAllAnimations (false);
+                                                                  busyOverlay.setAlpha (0.0f);
+                                                                  animator.animateComponent (&busyOverlay, busyOverlay.getBounds(), 1.0f, busyFadeMilliseconds, false, 1.0, 1.0); }))
+    , programDelegate (std::make_unique<ProgramManagerDelegate> (*processor, editorState, fileChooser, *presetFileHost))
 {
     setName ("Velmora Editor");
     setSize (editorWidth, editorHeight);
@@ -37,6 +51,9 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
         userData.load (processor->getUserDataFolder());
 
     createGui();
+
+    addChildComponent (alert);
+    addChildComponent (fileChooser);
 
     for (int i = 0; i < kNumParameters; ++i)
     {
@@ -79,6 +96,8 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
     // the label shows the current program before the constructor returns.
     editorState.addListener (this, guiQueue);
 
+    programBrowser.setListener (programDelegate.get());
+
     busyOverlay.setBounds (getBounds());
     addChildComponent (busyOverlay);
 }
@@ -86,6 +105,7 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
 VelmoraAudioProcessorEditor::~VelmoraAudioProcessorEditor()
 {
     juce::PopupMenu::dismissAllActiveMenus();
+    programBrowser.setListener (nullptr);
 
     editorState.removeListener (this);
     processor->getProcessorState().removeListener (&editorState);
@@ -116,6 +136,11 @@ VelmoraAudioProcessorEditor::~VelmoraAudioProcessorEditor()
 
     // Nothing may use the look once it goes.
     setLookAndFeel (nullptr);
+}
+
+PresetFileHost& VelmoraAudioProcessorEditor::getPresetFileHost() noexcept
+{
+    return *presetFileHost;
 }
 
 //==============================================================================

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "browser/dialogs/AlertPopup.h"
+#include "browser/files/FileChooserPopup.h"
+#include "browser/files/PresetFileActions.h"
+#include "browser/programs/ProgramManager.h"
 #include "core/display/StringConvert.h"
 #include "core/state/MidiControl.h"
 #include "core/state/PluginState.h"
@@ -25,6 +29,7 @@ namespace Halvorn
 {
 class VelmoraAudioProcessor;
 class VelmoraLayout;
+class EditorPresetFileHost;
 
 /** The plug-in window, 865 by 555 pixels, built by the processor on the message thread
     whenever the host opens it and deleted by the host when it closes.
@@ -99,6 +104,9 @@ public:
     /** Records the folder the file dialogs start in next time. */
     static void setCurrentDirectorySetting (juce::File folder);
 
+    /** The program browser's listener: turns its requests into requests to the processor. */
+    class ProgramManagerDelegate;
+
     //==============================================================================
     /** The program-name label of the header: a press anywhere on it, with any button,
         asks for the program menu through the action message "BrowserLabelClicked". */
@@ -171,6 +179,27 @@ public:
     {
         return editorState;
     }
+
+    /** The program browser. */
+    ProgramManager& getProgramBrowser() noexcept
+    {
+        return programBrowser;
+    }
+
+    /** The window's alert dialog. */
+    AlertPopup& getAlert() noexcept
+    {
+        return alert;
+    }
+
+    /** The window's file dialog. */
+    FileChooserPopup& getFileChooser() noexcept
+    {
+        return fileChooser;
+    }
+
+    /** What the preset file actions work with in this window. */
+    PresetFileHost& getPresetFileHost() noexcept;
 
     /** The control of index, or nullptr. */
     CustomControl* getControl (int index) const;
@@ -252,10 +281,15 @@ private:
     vf::CallQueue& guiQueue;
     vf::CallQueue& workerQueue;
     PluginEditorState editorState;
-    // The program browser joins here: built on editorState, it must go before it.
+    // Built on editorState and listening to it, so it must go first.
+    ProgramManager programBrowser;
     EditorLookAndFeel lookAndFeel;
     DefaultLookAndFeel defaultLook;
-    // The alert, about and file chooser dialogs and the browser's delegate join here.
+    AlertPopup alert;
+    // The about box joins here.
+    FileChooserPopup fileChooser;
+    std::unique_ptr<EditorPresetFileHost> presetFileHost;
+    std::unique_ptr<ProgramManagerDelegate> programDelegate;
     std::array<std::unique_ptr<CustomControl>, kNumParameters> controls;
     std::array<std::unique_ptr<ParamDisplay>, kNumParameters> displays;
     juce::ImageComponent background;
