@@ -574,6 +574,14 @@ TEST_F (EditorWindowTest, OptionSelector_OffersItsItems_AChoiceSetsTheValue)
     settle();
     EXPECT_EQ (rig.takeHostLog().joinIntoString (" | "), "value 113 0.16 | begin 113 | end 113");
     EXPECT_EQ (option->getValue(), 0.16f);
+
+    // Closing the window while the menu is open: the late answer reaches nothing.
+    mouse.click (centreOf (index), EditorTest::leftButton);
+    ASSERT_NE (findMenuWindow(), nullptr);
+    editor.reset();
+    EditorTest::dispatchFor (100);
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "the window closed its menu";
+    settle();
 }
 
 TEST_F (EditorWindowTest, ProcessorChange_MovesTheControlAndItsDisplay)
