@@ -270,6 +270,8 @@ private:
     /** Builds the panel: the background, one control per parameter from the layout
         table with its value display and tooltip, the header and the help areas. */
     void createGui();
+    /** Makes the control of index of the kind its layout row names (with a value display
+        under a knob), registers this window as its listener and adds it. */
     void createControl (int index, const VelmoraLayout& layout, const char* tooltipText);
 
     static bool isParameterTag (int tag) noexcept
