@@ -185,6 +185,21 @@ void VelmoraAudioProcessor::removeProgramInternal (int index, int nextProgram)
         state.removeProgramTree (index, nextProgram);
 }
 
+void VelmoraAudioProcessor::appendAndSelectProgram (juce::ValueTree program)
+{
+    audioQueue.call (&VelmoraAudioProcessor::appendAndSelectProgramInternal, this, program);
+}
+
+void VelmoraAudioProcessor::appendAndSelectProgramInternal (juce::ValueTree program)
+{
+    if (! PluginState::isValidProgramTree (program))
+        return;
+
+    const int index = state.getNumPrograms();
+    state.addProgramTree (index, program);
+    state.getProgramChangeManager().setTargetProgram (index);
+}
+
 void VelmoraAudioProcessor::learnMidiControl (int parameter, float min, float max)
 {
     midiProcessor.learn (parameter, min, max, kLearnTimeoutMilliseconds);

@@ -147,6 +147,13 @@ public:
     void setProgramTreeInternal (int index, juce::ValueTree program);
     /** Removes a program unless it is the last one; posted to "Audio" by the browser. */
     void removeProgramInternal (int index, int nextProgram);
+    /** Posts appendAndSelectProgramInternal to "Audio" as one request. */
+    void appendAndSelectProgram (juce::ValueTree program);
+    /** Appends a deep copy of program after the last one and switches to it through the
+        program-change fade. The index is taken here, on the "Audio" thread, so requests made
+        in a row land in their order and the last one ends up selected. An invalid program
+        tree is refused. */
+    void appendAndSelectProgramInternal (juce::ValueTree program);
     /** Starts MIDI learn of parameter over min..max: at once on the "Audio" thread,
         otherwise at the next block. */
     void learnMidiControl (int parameter, float min, float max);

@@ -86,19 +86,37 @@ public:
     virtual MidiControl& getMidiControl() = 0;
 
     //==============================================================================
-    /** Posts the replacement of the whole state (bank, current program, instance
-        parameters) to "Audio"; the tree is a copy nobody else holds. */
+    // Program-list requests. Every tree handed over is a deep copy the caller made and no
+    // longer touches, so no tree of the editor's copy is ever shared with the processor.
+
+    /** Replaces the whole state (bank, current program, instance parameters); posted. */
     virtual void setState (juce::ValueTree state) = 0;
 
-    /** Posts the bank to "Audio": appended to the programs when append is set, otherwise it
-        replaces them and program 0 is selected. */
+    /** Makes bank the bank (program 0 selected), or appends its programs; posted. */
     virtual void loadBank (juce::ValueTree bank, bool append) = 0;
 
-    /** Posts one request that appends program and selects it, its index taken on "Audio". */
+    /** One request that appends program after the last one and selects it, the index taken
+        on the "Audio" thread, so two quick requests give two programs in order. */
     virtual void appendAndSelectProgram (juce::ValueTree program) = 0;
 
-    /** Asks for the click-free switch to program, through "Audio". */
+    /** Inserts program at index (index = number of programs appends); posted. */
+    virtual void addProgram (int index, juce::ValueTree program) = 0;
+
+    /** Removes program unless it is the last one, then selects nextProgram when the current
+        one was at or after it (numbered as before the removal); posted. */
+    virtual void removeProgram (int program, int nextProgram) = 0;
+
+    /** Replaces program by tree in place; posted. */
+    virtual void setProgramTree (int program, juce::ValueTree tree) = 0;
+
+    /** Sets one metadata text ("name", "category", "author", "url", "info") of program. */
+    virtual void setProgramMetadata (int program, juce::String key, juce::String value) = 0;
+
+    /** Switches to program with the click-free program-change fade. */
     virtual void setTargetProgram (int program) = 0;
+
+    /** A consistent deep copy of the processor's whole state as it stood at one moment. */
+    virtual juce::ValueTree getStateCopy() = 0;
 
     /** Tells the host value for index inside a gesture of its own: begin, value and end
         travel through "Audio" in that order, so a host recording automation takes the value

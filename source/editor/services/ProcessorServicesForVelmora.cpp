@@ -98,9 +98,10 @@ void ProcessorServicesForVelmora::removeMidiControl (int source, int parameter)
     getMidiControl().remove (source, parameter);
 }
 
-void ProcessorServicesForVelmora::setState (juce::ValueTree state)
+//==============================================================================
+void ProcessorServicesForVelmora::setState (juce::ValueTree newState)
 {
-    processor.setState (state);
+    processor.setState (newState);
 }
 
 void ProcessorServicesForVelmora::loadBank (juce::ValueTree bank, bool append)
@@ -110,16 +111,37 @@ void ProcessorServicesForVelmora::loadBank (juce::ValueTree bank, bool append)
 
 void ProcessorServicesForVelmora::appendAndSelectProgram (juce::ValueTree program)
 {
-    processor.audioQueue.call ([&target = processor, program]
-                               {
-                                   const int index = target.state.getNumPrograms();
-                                   target.addProgramInternal (index, program);
-                                   target.state.getProgramChangeManager().setTargetProgram (index); });
+    processor.appendAndSelectProgram (program);
+}
+
+void ProcessorServicesForVelmora::addProgram (int index, juce::ValueTree program)
+{
+    processor.audioQueue.call (&VelmoraAudioProcessor::addProgramInternal, &processor, index, program);
+}
+
+void ProcessorServicesForVelmora::removeProgram (int program, int nextProgram)
+{
+    processor.audioQueue.call (&VelmoraAudioProcessor::removeProgramInternal, &processor, program, nextProgram);
+}
+
+void ProcessorServicesForVelmora::setProgramTree (int program, juce::ValueTree tree)
+{
+    processor.audioQueue.call (&VelmoraAudioProcessor::setProgramTreeInternal, &processor, program, tree);
+}
+
+void ProcessorServicesForVelmora::setProgramMetadata (int program, juce::String key, juce::String value)
+{
+    processor.setProgramMetadata (program, key, value);
 }
 
 void ProcessorServicesForVelmora::setTargetProgram (int program)
 {
     processor.state.getProgramChangeManager().setTargetProgram (program);
+}
+
+juce::ValueTree ProcessorServicesForVelmora::getStateCopy()
+{
+    return processor.state.copyState();
 }
 
 void ProcessorServicesForVelmora::sendValueInGesture (int index, float value)

@@ -36,7 +36,12 @@ public:
     void setState (juce::ValueTree state) override;
     void loadBank (juce::ValueTree bank, bool append) override;
     void appendAndSelectProgram (juce::ValueTree program) override;
+    void addProgram (int index, juce::ValueTree program) override;
+    void removeProgram (int program, int nextProgram) override;
+    void setProgramTree (int program, juce::ValueTree tree) override;
+    void setProgramMetadata (int program, juce::String key, juce::String value) override;
     void setTargetProgram (int program) override;
+    juce::ValueTree getStateCopy() override;
     void sendValueInGesture (int index, float value) override;
     void runRequestsIfAudioIdle() override;
     juce::uint64 getNumRequestDrains() const override;

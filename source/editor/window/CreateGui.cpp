@@ -194,8 +194,14 @@ void VelmoraAudioProcessorEditor::createGui()
     configurationButton.setTooltip (configurationTooltip);
     addAndMakeVisible (configurationButton);
 
-    // The program browser ("Program manager", its "Category list" at (0, 0, 80, 117) and
-    // its "Program list" at (90, 0, 191, 117)) is added here, at programBrowserX/Y.
+    // The program browser: its category list on the left, its program list beside it.
+    constexpr int categoryListWidth = 80;
+    constexpr int programListX = 90;
+    programBrowser.setName ("Program manager");
+    programBrowser.setBounds (programBrowserX, programBrowserY, programBrowserWidth, programBrowserHeight);
+    programBrowser.getCategoryList().setBounds (0, 0, categoryListWidth, programBrowserHeight);
+    programBrowser.getProgramList().setBounds (programListX, 0, programBrowserWidth - programListX, programBrowserHeight);
+    addAndMakeVisible (programBrowser);
 
     for (int i = 0; i < PanelTexts::numHelpAreas; ++i)
     {

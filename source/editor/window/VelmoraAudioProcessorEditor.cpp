@@ -5,6 +5,8 @@
 #include "editor/menus/HeaderActions.h"
 #include "editor/menus/MenuShowing.h"
 #include "editor/menus/MidiLearnMenu.h"
+#include "editor/programs/EditorPresetFileHost.h"
+#include "editor/programs/ProgramManagerDelegate.h"
 
 namespace Halvorn
 {
@@ -28,8 +30,12 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
     , guiQueue (gui)
     , workerQueue (worker)
     , editorState (processor->getProcessorState(), gui)
+    , programBrowser (editorState, gui)
     , lookAndFeel (*this)
     , defaultLook (lookAndFeel)
+    , presetFileHost (std::make_unique<EditorPresetFileHost> (*processor, alert, worker, [this]
+                                                              { busyPhase.enter(); }))
+    , programDelegate (std::make_unique<ProgramManagerDelegate> (*processor, editorState, fileChooser, *presetFileHost))
 {
     setName ("Velmora Editor");
     setSize (editorWidth, editorHeight);
@@ -40,9 +46,9 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
 
     createGui();
 
-    addChildComponent (alertPopup);
+    addChildComponent (alert);
     addChildComponent (infoPopup);
-    addChildComponent (fileChooserPopup);
+    addChildComponent (fileChooser);
 
     for (int i = 0; i < kNumParameters; ++i)
     {
@@ -85,6 +91,8 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
     // the label shows the current program before the constructor returns.
     editorState.addListener (this, guiQueue);
 
+    programBrowser.setListener (programDelegate.get());
+
     busyOverlay.setBounds (getBounds());
     addChildComponent (busyOverlay);
 }
@@ -92,6 +100,7 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
 VelmoraAudioProcessorEditor::~VelmoraAudioProcessorEditor()
 {
     juce::PopupMenu::dismissAllActiveMenus();
+    programBrowser.setListener (nullptr);
 
     editorState.removeListener (this);
     processor->getProcessorState().removeListener (&editorState);
@@ -122,6 +131,11 @@ VelmoraAudioProcessorEditor::~VelmoraAudioProcessorEditor()
 
     // Nothing may use the look once it goes.
     setLookAndFeel (nullptr);
+}
+
+PresetFileHost& VelmoraAudioProcessorEditor::getPresetFileHost() noexcept
+{
+    return *presetFileHost;
 }
 
 //==============================================================================

@@ -1,21 +1,22 @@
 #pragma once
 
+#include "browser/dialogs/AlertPopup.h"
+#include "browser/files/FileChooserPopup.h"
+#include "browser/files/PresetFileActions.h"
+#include "browser/programs/ProgramManager.h"
 #include "core/display/StringConvert.h"
 #include "core/state/MidiControl.h"
 #include "core/state/PluginState.h"
 #include "editor/controls/ControlComponent.h"
 #include "editor/controls/CustomButton.h"
 #include "editor/controls/ParamDisplay.h"
-#include "browser/dialogs/AlertPopup.h"
 #include "browser/dialogs/VelmoraInfoPopup.h"
-#include "browser/files/FileChooserPopup.h"
 #include "browser/look/VelmoraTooltipLookAndFeel.h"
 #include "editor/look/EditorLookAndFeel.h"
 #include "editor/services/ProcessorServices.h"
 #include "editor/settings/UserDataManager.h"
 #include "editor/state/PluginEditorState.h"
 #include "editor/window/BusyPhase.h"
-#include "editor/window/EditorPresetFileHost.h"
 #include "editor/window/PanelTexts.h"
 #include "engine/parameters/ParameterListener.h"
 #include "engine/parameters/VelmoraParameterIndex.h"
@@ -30,6 +31,7 @@ namespace Halvorn
 {
 class VelmoraAudioProcessor;
 class VelmoraLayout;
+class EditorPresetFileHost;
 
 /** The plug-in window, 865 by 555 pixels, built by the processor on the message thread
     whenever the host opens it and deleted by the host when it closes.
@@ -104,6 +106,9 @@ public:
     /** Records the folder the file dialogs start in next time. */
     static void setCurrentDirectorySetting (juce::File folder);
 
+    /** The program browser's listener: turns its requests into requests to the processor. */
+    class ProgramManagerDelegate;
+
     //==============================================================================
     /** The program-name label of the header: a press anywhere on it, with any button,
         asks for the program menu through the action message "BrowserLabelClicked". */
@@ -177,6 +182,27 @@ public:
         return editorState;
     }
 
+    /** The program browser. */
+    ProgramManager& getProgramBrowser() noexcept
+    {
+        return programBrowser;
+    }
+
+    /** The window's alert dialog. */
+    AlertPopup& getAlert() noexcept
+    {
+        return alert;
+    }
+
+    /** The window's file dialog. */
+    FileChooserPopup& getFileChooser() noexcept
+    {
+        return fileChooser;
+    }
+
+    /** What the preset file actions work with in this window. */
+    PresetFileHost& getPresetFileHost() noexcept;
+
     /** The control of index, or nullptr. */
     CustomControl* getControl (int index) const;
 
@@ -240,22 +266,10 @@ public:
         return *processor;
     }
 
-    /** The in-window alert dialog. */
-    AlertPopup& getAlert() noexcept
-    {
-        return alertPopup;
-    }
-
     /** The about box. */
     VelmoraInfoPopup& getAboutBox() noexcept
     {
         return infoPopup;
-    }
-
-    /** The in-window file dialog. */
-    FileChooserPopup& getFileChooser() noexcept
-    {
-        return fileChooserPopup;
     }
 
     /** The busy phase of bank replacements. */
@@ -264,18 +278,14 @@ public:
         return busyPhase;
     }
 
-    /** What the preset file actions reach of this window. */
-    PresetFileHost& getPresetFileHost() noexcept
-    {
-        return presetFileHost;
-    }
-
 private:
     static UserDataManager userData;
 
     /** Builds the panel: the background, one control per parameter from the layout
         table with its value display and tooltip, the header and the help areas. */
     void createGui();
+    /** Makes the control of index of the kind its layout row names (with a value display
+        under a knob), registers this window as its listener and adds it. */
     void createControl (int index, const VelmoraLayout& layout, const char* tooltipText);
 
     static bool isParameterTag (int tag) noexcept
@@ -287,13 +297,15 @@ private:
     vf::CallQueue& guiQueue;
     vf::CallQueue& workerQueue;
     PluginEditorState editorState;
-    // The program browser joins here: built on editorState, it must go before it.
+    // Built on editorState and listening to it, so it must go first.
+    ProgramManager programBrowser;
     EditorLookAndFeel lookAndFeel;
     DefaultLookAndFeel defaultLook;
-    AlertPopup alertPopup;
+    AlertPopup alert;
     VelmoraInfoPopup infoPopup;
-    FileChooserPopup fileChooserPopup;
-    // The browser's delegate joins here.
+    FileChooserPopup fileChooser;
+    std::unique_ptr<EditorPresetFileHost> presetFileHost;
+    std::unique_ptr<ProgramManagerDelegate> programDelegate;
     std::array<std::unique_ptr<CustomControl>, kNumParameters> controls;
     std::array<std::unique_ptr<ParamDisplay>, kNumParameters> displays;
     juce::ImageComponent background;
@@ -307,7 +319,6 @@ private:
     TooltipSingleton tooltipReference;
     juce::ComponentAnimator animator;
     BusyPhase busyPhase{ *this, busyOverlay, animator, *processor };
-    EditorPresetFileHost presetFileHost{ *processor, busyPhase, alertPopup, workerQueue };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraAudioProcessorEditor)
 };
