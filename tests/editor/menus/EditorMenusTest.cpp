@@ -427,6 +427,30 @@ TEST_F (MenuWindowTest, FileItems_OpenTheFileChooserWithTheirModeFilterAndSugges
     }
 }
 
+TEST_F (MenuWindowTest, LoadPresets_ReplacesTheBankOfTheChosenFileThroughTheBusyPhase)
+{
+    const auto bankFile = VelmoraAudioProcessorEditor::getCurrentDirectorySetting().getChildFile ("menu-test-bank.vmbank");
+    const auto bank = stateWithPrograms ({ "Loaded one", "Loaded two" }, 0).getChildWithName (StateTreeIds::presets).createCopy();
+    ASSERT_TRUE (PluginState::write (bank, bankFile));
+
+    ConfigurationMenu::act (ConfigurationMenu::loadPresets, *editor);
+    auto& chooser = editor->getFileChooser();
+    auto* browser = chooser.getBrowser();
+    ASSERT_NE (browser, nullptr);
+    ASSERT_TRUE (dispatchUntil ([&]
+                                {
+                                    browser->getFileList().setSelectedFile (bankFile);
+                                    return browser->getSelectedFile (0) == bankFile; }));
+
+    clickOn (chooser.getActionButton());
+    EXPECT_FALSE (editor->isEnabled()) << "busy until the bank arrives";
+    EXPECT_TRUE (dispatchUntil ([&]
+                                { return editor->isEnabled() && copy().getNumPrograms() == 2; }));
+    EXPECT_EQ (rig.state().getProgramMetadata (0, "name"), "Loaded one");
+    EXPECT_EQ (editor->getProgramLabel().getText(), "Loaded one");
+    bankFile.deleteFile();
+}
+
 TEST_F (MenuWindowTest, StepButtons_FollowTheBrowsersListInNameOrderWithinItsCategory)
 {
     auto state = stateWithPrograms ({ "d", "b", "c", "a" }, 0);
