@@ -32,6 +32,9 @@ void showExportDialog (VelmoraAudioProcessorEditor& editor)
     // Taken now: what changes while the dialog is open is not exported.
     auto bank = editor.getEditorState().getBankTree();
 
+    if (! bank.isValid())
+        return;
+
     // The extension is added, not put in place of the text after a dot: "Pad v1.2" keeps
     // its ".2".
     auto name = juce::File::createLegalFileName (bank.getProperty (StateTreeIds::name).toString());
