@@ -27,16 +27,16 @@ void buttonClicked (const juce::Button& button, VelmoraAudioProcessorEditor& edi
 {
     switch ((int) button.getProperties().getWithDefault (tagProperty, 0))
     {
-        case previousProgram:
+        case VelmoraAudioProcessorEditor::previousProgramTag:
             editor.getProgramBrowser().previousProgram();
             break;
-        case nextProgram:
+        case VelmoraAudioProcessorEditor::nextProgramTag:
             selectNextProgram (editor.getProgramBrowser());
             break;
-        case configurationMenu:
+        case VelmoraAudioProcessorEditor::configurationTag:
             showConfigurationMenu (editor);
             break;
-        case logo:
+        case VelmoraAudioProcessorEditor::logoTag:
             editor.getAboutBox().show (nullptr);
             break;
         default:

@@ -9,17 +9,9 @@ class VelmoraAudioProcessorEditor;
 /** What the header's buttons and its program-name label do. */
 namespace HeaderActions
 {
-/** The component property that tells the header buttons apart. */
+/** The component property that tells the header buttons apart; its values are the
+    window's header tags. */
 inline const juce::Identifier tagProperty{ "tag" };
-
-/** Values of tagProperty. */
-enum ButtonTag
-{
-    previousProgram = 5000,
-    nextProgram = 5001,
-    configurationMenu = 5002,
-    logo = 5003
-};
 
 /** Acts on a click of a header button by its tag; other tags do nothing. */
 void buttonClicked (const juce::Button& button, VelmoraAudioProcessorEditor& editor);

@@ -543,8 +543,8 @@ TEST_F (MenuWindowTest, HeaderTags_LogoOpensTheAboutBox_ConfigurationOpensItsMen
         { {}, false, false },
         { 4999, false, false },
         { 5004, false, false },
-        { HeaderActions::configurationMenu, false, true },
-        { HeaderActions::logo, true, false },
+        { VelmoraAudioProcessorEditor::configurationTag, false, true },
+        { VelmoraAudioProcessorEditor::logoTag, true, false },
     };
 
     for (const auto& c : cases)
