@@ -10,8 +10,21 @@ void VelmoraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 {
     const FloatingPointModeGuard floatingPointMode;
 
+    // Requests are being run for a stopped host right now; this block must not touch the
+    // state meanwhile, nor wait.
+    std::unique_lock<std::mutex> exclusion (blockExclusion, std::try_to_lock);
+
+    if (! exclusion.owns_lock())
+    {
+        buffer.clear();
+        return;
+    }
+
+    lastBlockStartMillis.store (juce::Time::getMillisecondCounter());
+
     // Everything other threads asked for since the last block takes effect here.
     audioQueue.synchronize();
+    ++requestDrains;
 
     followHostTempo();
 
@@ -41,6 +54,26 @@ void VelmoraAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
     // With no inputs, whatever the host's buffer holds is not ours to pass on. Requests stay
     // queued until the host processes again.
     buffer.clear();
+}
+
+bool VelmoraAudioProcessor::runRequestsIfIdle (int idleMilliseconds)
+{
+    const auto idleFor = [this]
+    { return juce::Time::getMillisecondCounter() - lastBlockStartMillis.load(); };
+
+    if (idleFor() < (juce::uint32) juce::jmax (0, idleMilliseconds))
+        return false;
+
+    const std::lock_guard<std::mutex> exclusion (blockExclusion);
+
+    // A block may have run while the lock was waited for.
+    if (idleFor() < (juce::uint32) juce::jmax (0, idleMilliseconds))
+        return false;
+
+    const FloatingPointModeGuard floatingPointMode;
+    audioQueue.synchronizeForOwner();
+    ++requestDrains;
+    return true;
 }
 
 void VelmoraAudioProcessor::followHostTempo()

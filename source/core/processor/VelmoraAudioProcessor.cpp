@@ -121,6 +121,7 @@ void VelmoraAudioProcessor::unregisterListeners()
 
 void VelmoraAudioProcessor::prepareToPlay (double sampleRate, int)
 {
+    const std::lock_guard<std::mutex> exclusion (blockExclusion);
     registerListeners();
 
     auto* voice = synthesizer.getCurrentVoice();
@@ -148,6 +149,8 @@ void VelmoraAudioProcessor::prepareToPlay (double sampleRate, int)
 
 void VelmoraAudioProcessor::releaseResources()
 {
+    const std::lock_guard<std::mutex> exclusion (blockExclusion);
+
     {
         const juce::ScopedLock lock (synthesizer.getLock());
         synthesizer.allNotesOff (0, false);

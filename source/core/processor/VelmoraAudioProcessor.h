@@ -14,7 +14,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace Halvorn
 {
@@ -156,6 +158,20 @@ public:
         otherwise at the next block. */
     void learnMidiControl (int parameter, float min, float max);
 
+    /** How long the host may run no block before requests are run without it, in ms. */
+    static constexpr int kIdleRequestMilliseconds = 500;
+    /** When no block has started for idleMilliseconds (a stopped host, a bypassed or not
+        yet started processor), runs every request waiting on "Audio" on the calling thread,
+        shut out from blocks as a block is, and returns true; otherwise returns false. The
+        audio thread stays the owner of "Audio". For the message thread. */
+    bool runRequestsIfIdle (int idleMilliseconds = kIdleRequestMilliseconds);
+    /** How many times "Audio" has been drained so far, by blocks or by runRequestsIfIdle:
+        two more than at a request's posting means the request has run. */
+    juce::uint64 getNumRequestDrains() const noexcept
+    {
+        return requestDrains.load();
+    }
+
     //==============================================================================
     /** The converter a control of this parameter snaps its values with. */
     std::shared_ptr<ParamConvert> getParamConvert (int index) const;
@@ -221,6 +237,12 @@ private:
 
     // prepareToPlay may come again without releaseResources; the listeners are registered once.
     bool listenersRegistered = false;
+
+    // Held by every block and by requests run while the host runs none. The audio thread
+    // only tries it: a block that finds it taken plays silence rather than wait.
+    std::mutex blockExclusion;
+    std::atomic<juce::uint32> lastBlockStartMillis{ juce::Time::getMillisecondCounter() };
+    std::atomic<juce::uint64> requestDrains{ 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraAudioProcessor)
 };

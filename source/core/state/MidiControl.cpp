@@ -178,4 +178,16 @@ MidiControl::AssignmentList MidiControl::getAssignments (int source) const
     return lists[source];
 }
 
+std::vector<int> MidiControl::getSourcesOf (int parameter) const
+{
+    std::vector<int> sources;
+    const vf::ReadWriteMutex::ScopedReadLock read (lock);
+
+    for (int source = 0; source < kNumSources; ++source)
+        if (find (lists[source], parameter) >= 0)
+            sources.push_back (source);
+
+    return sources;
+}
+
 }

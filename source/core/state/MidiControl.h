@@ -4,6 +4,8 @@
 #include "core/threads/Listeners.h"
 #include "core/threads/ReadWriteMutex.h"
 
+#include <vector>
+
 namespace Halvorn
 {
 /** The table of which MIDI sources drive which parameters, and over which range.
@@ -103,6 +105,11 @@ public:
     /** Copies the assignments of one source under the read lock; an invalid source reads as
         empty. Allocates nothing, so the audio thread may map controllers through it. */
     AssignmentList getAssignments (int source) const;
+
+    /** The sources that hold an assignment of parameter, ascending, all read under one read
+        lock so that they come from one moment of the table. Allocates: not for the audio
+        thread. */
+    std::vector<int> getSourcesOf (int parameter) const;
 
 private:
     static int find (const AssignmentList& list, int parameter) noexcept;

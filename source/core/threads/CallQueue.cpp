@@ -126,6 +126,14 @@ bool CallQueue::synchronize()
     return ranAny;
 }
 
+bool CallQueue::synchronizeForOwner()
+{
+    const auto owner = owningThread.load();
+    const bool ranAny = synchronize();
+    owningThread.store (owner);
+    return ranAny;
+}
+
 void CallQueue::synchronizeIfOwnedAndIdle()
 {
     if (isAssociatedWithCurrentThread() && ! isBeingSynchronized())

@@ -75,6 +75,11 @@ protected:
         another thread drains. Returns true when at least one call ran. */
     bool synchronize();
 
+    /** Like synchronize(), but the thread that owned the queue before stays its owner, so
+        calls appended later from the draining thread are still posted, not run there. The
+        caller must keep the owner from draining meanwhile. */
+    bool synchronizeForOwner();
+
     /** Marks the queue closed; subclasses drain once more after calling it. */
     void markClosed() noexcept
     {

@@ -18,6 +18,11 @@ bool ManualCallQueue::synchronize()
     return CallQueue::synchronize();
 }
 
+bool ManualCallQueue::synchronizeForOwner()
+{
+    return CallQueue::synchronizeForOwner();
+}
+
 void ManualCallQueue::close()
 {
     markClosed();

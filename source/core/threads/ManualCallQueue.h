@@ -20,6 +20,11 @@ public:
         Returns true when at least one call ran. */
     bool synchronize();
 
+    /** Runs every queued call on the calling thread on behalf of the owner, which stays
+        the owner; the caller keeps the owner from draining meanwhile. Returns true when at
+        least one call ran. */
+    bool synchronizeForOwner();
+
     /** Marks the queue closed and drains it once more on the calling thread. */
     void close();
 

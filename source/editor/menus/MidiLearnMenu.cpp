@@ -47,23 +47,7 @@ juce::String getSourceTitle (int source)
 
 std::vector<int> getAssignedSources (const MidiControl& map, int parameter)
 {
-    std::vector<int> sources;
-
-    for (int source = 0; source < MidiControl::kNumSources; ++source)
-    {
-        const auto list = map.getAssignments (source);
-
-        for (int i = 0; i < list.count; ++i)
-        {
-            if (list.items[i].parameter == parameter)
-            {
-                sources.push_back (source);
-                break;
-            }
-        }
-    }
-
-    return sources;
+    return map.getSourcesOf (parameter);
 }
 
 juce::PopupMenu build (const MidiControl& mirror, int tag)

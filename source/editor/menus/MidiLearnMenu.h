@@ -42,8 +42,8 @@ constexpr int lastParameterWithMenu = 121;
 /** The submenu title of a source: "Mod wheel", "CC 7", "Pitch bend", ... */
 juce::String getSourceTitle (int source);
 
-/** The sources assigned to parameter in map, ascending, each listed once; every source's
-    list is read under the map's read lock. */
+/** The sources assigned to parameter in map, ascending, each listed once, read under one
+    read lock of the map. */
 std::vector<int> getAssignedSources (const MidiControl& map, int parameter);
 
 /** Builds the menu of parameter tag from the editor's mirror of the controller map; an

@@ -117,6 +117,18 @@ public:
 
     /** A consistent deep copy of the processor's whole state as it stood at one moment. */
     virtual juce::ValueTree getStateCopy() = 0;
+
+    /** Tells the host value for index inside a gesture of its own: begin, value and end
+        travel through "Audio" in that order, so a host recording automation takes the value
+        as one edit. */
+    virtual void sendValueInGesture (int index, float value) = 0;
+
+    /** When the host has run no block for a while, runs the requests waiting on "Audio"
+        here, shut out from blocks; does nothing while blocks run. */
+    virtual void runRequestsIfAudioIdle() = 0;
+
+    /** How many times the requests waiting on "Audio" have been run so far. */
+    virtual juce::uint64 getNumRequestDrains() const = 0;
 };
 
 }

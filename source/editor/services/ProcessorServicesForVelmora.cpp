@@ -144,4 +144,22 @@ juce::ValueTree ProcessorServicesForVelmora::getStateCopy()
     return processor.state.copyState();
 }
 
+void ProcessorServicesForVelmora::sendValueInGesture (int index, float value)
+{
+    // All three through "Audio", so the value cannot overtake the begin.
+    processor.automationManager.beginParameterChangeGesture (&processor, index, false);
+    processor.audioQueue.call (&VelmoraAudioProcessor::sendParamChangeMessageToListeners, &processor, index, value);
+    processor.automationManager.endParameterChangeGesture (&processor, index);
+}
+
+void ProcessorServicesForVelmora::runRequestsIfAudioIdle()
+{
+    processor.runRequestsIfIdle();
+}
+
+juce::uint64 ProcessorServicesForVelmora::getNumRequestDrains() const
+{
+    return processor.getNumRequestDrains();
+}
+
 }

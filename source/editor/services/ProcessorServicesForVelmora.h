@@ -42,6 +42,9 @@ public:
     void setProgramMetadata (int program, juce::String key, juce::String value) override;
     void setTargetProgram (int program) override;
     juce::ValueTree getStateCopy() override;
+    void sendValueInGesture (int index, float value) override;
+    void runRequestsIfAudioIdle() override;
+    juce::uint64 getNumRequestDrains() const override;
 
 private:
     VelmoraAudioProcessor& processor;

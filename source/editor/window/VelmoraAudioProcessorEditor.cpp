@@ -2,8 +2,9 @@
 
 #include "core/display/VelmoraStringConvert.h"
 #include "core/parameters/ParameterTable.h"
+#include "editor/menus/HeaderActions.h"
+#include "editor/menus/MenuShowing.h"
 #include "editor/menus/MidiLearnMenu.h"
-#include "editor/programs/EditorPresetFileHost.h"
 #include "editor/programs/ProgramManagerDelegate.h"
 
 namespace Halvorn
@@ -18,8 +19,6 @@ constexpr int busyAnimationSize = 200;
 // The tooltip window is built with one delay and then given the one it keeps.
 constexpr int tooltipBuildDelayMilliseconds = 700;
 constexpr int tooltipDelayMilliseconds = 1000;
-// How long the busy overlay takes to fade in.
-constexpr int busyFadeMilliseconds = 500;
 }
 
 UserDataManager VelmoraAudioProcessorEditor::userData;
@@ -33,15 +32,6 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
     , programBrowser (editorState, gui)
     , lookAndFeel (*this)
     , defaultLook (lookAndFeel)
-    , presetFileHost (std::make_unique<EditorPresetFileHost> (*processor, alert, worker, [this]
-                                                              {
-                                                                  // Until the new bank reaches stateChanged.
-                                                                  setEnabled (false);
-                                                                  busyOverlay.setVisible (true);
-                                                                  animator.cancelAllAnimations (false);
-                                                                  busyOverlay.setAlpha (0.0f);
-                                                                  animator.animateComponent (&busyOverlay, busyOverlay.getBounds(), 1.0f, busyFadeMilliseconds, false, 1.0, 1.0); }))
-    , programDelegate (std::make_unique<ProgramManagerDelegate> (*processor, editorState, fileChooser, *presetFileHost))
 {
     setName ("Velmora Editor");
     setSize (editorWidth, editorHeight);
@@ -52,8 +42,9 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
 
     createGui();
 
-    addChildComponent (alert);
-    addChildComponent (fileChooser);
+    addChildComponent (alertPopup);
+    addChildComponent (infoPopup);
+    addChildComponent (fileChooserPopup);
 
     for (int i = 0; i < kNumParameters; ++i)
     {
@@ -96,6 +87,7 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
     // the label shows the current program before the constructor returns.
     editorState.addListener (this, guiQueue);
 
+    programDelegate = std::make_unique<ProgramManagerDelegate> (*processor, editorState, fileChooserPopup, presetFileHost);
     programBrowser.setListener (programDelegate.get());
 
     busyOverlay.setBounds (getBounds());
@@ -138,19 +130,16 @@ VelmoraAudioProcessorEditor::~VelmoraAudioProcessorEditor()
     setLookAndFeel (nullptr);
 }
 
-PresetFileHost& VelmoraAudioProcessorEditor::getPresetFileHost() noexcept
-{
-    return *presetFileHost;
-}
-
 //==============================================================================
 void VelmoraAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black);
 }
 
-void VelmoraAudioProcessorEditor::buttonClicked (juce::Button*)
+void VelmoraAudioProcessorEditor::buttonClicked (juce::Button* button)
 {
+    if (button != nullptr)
+        HeaderActions::buttonClicked (*button, *this);
 }
 
 void VelmoraAudioProcessorEditor::popupClicked (juce::Component* component)
@@ -165,30 +154,23 @@ void VelmoraAudioProcessorEditor::popupClicked (juce::Component* component)
     if (tag < 0 || tag > MidiLearnMenu::lastParameterWithMenu)
         return;
 
-    auto menu = MidiLearnMenu::build (editorState.getMidiControl(), tag);
-    menu.setLookAndFeel (&lookAndFeel);
-
-    // Shown without a modal loop; the choice acts only if window and control still exist,
-    // with the control's value at the moment of the choice.
-    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
-                        [safeEditor = juce::Component::SafePointer<VelmoraAudioProcessorEditor> (this),
-                         safeControl = juce::Component::SafePointer<juce::Component> (component),
-                         tag] (int chosenId)
-                        {
-                            if (safeEditor == nullptr || safeControl == nullptr)
-                                return;
-
-                            if (auto* chosenControl = dynamic_cast<CustomControl*> (safeControl.getComponent()))
-                                MidiLearnMenu::act (chosenId, tag, chosenControl->getValue(), *safeEditor->processor);
-                        });
+    // The choice acts only if the control still exists, with its value at that moment.
+    showMenuAtMouse (MidiLearnMenu::build (editorState.getMidiControl(), tag), lookAndFeel, *this,
+                     [this, safeControl = juce::Component::SafePointer<juce::Component> (component), tag] (int chosenId)
+                     {
+                         if (auto* chosenControl = dynamic_cast<CustomControl*> (safeControl.getComponent()))
+                             MidiLearnMenu::act (chosenId, tag, chosenControl->getValue(), *processor);
+                     });
 }
 
 void VelmoraAudioProcessorEditor::labelTextChanged (juce::Label*)
 {
 }
 
-void VelmoraAudioProcessorEditor::actionListenerCallback (const juce::String&)
+void VelmoraAudioProcessorEditor::actionListenerCallback (const juce::String& message)
 {
+    if (message == BrowserLabel::clickedMessage)
+        HeaderActions::showProgramMenu (*this);
 }
 
 //==============================================================================
@@ -276,9 +258,7 @@ void VelmoraAudioProcessorEditor::midiControlFail (int, int)
 void VelmoraAudioProcessorEditor::stateChanged (juce::ValueTree)
 {
     programLabel.setText (editorState.getProgramMetadata (editorState.getCurrentProgramIndex(), "name"), juce::dontSendNotification);
-    setEnabled (true);
-    busyOverlay.setVisible (false);
-    animator.cancelAllAnimations (false);
+    busyPhase.leave();
 }
 
 void VelmoraAudioProcessorEditor::programChanged (int, juce::ValueTree)

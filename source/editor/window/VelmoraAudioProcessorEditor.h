@@ -10,11 +10,14 @@
 #include "editor/controls/ControlComponent.h"
 #include "editor/controls/CustomButton.h"
 #include "editor/controls/ParamDisplay.h"
+#include "browser/dialogs/VelmoraInfoPopup.h"
 #include "browser/look/VelmoraTooltipLookAndFeel.h"
 #include "editor/look/EditorLookAndFeel.h"
 #include "editor/services/ProcessorServices.h"
 #include "editor/settings/UserDataManager.h"
 #include "editor/state/PluginEditorState.h"
+#include "editor/window/BusyPhase.h"
+#include "editor/window/EditorPresetFileHost.h"
 #include "editor/window/PanelTexts.h"
 #include "engine/parameters/ParameterListener.h"
 #include "engine/parameters/VelmoraParameterIndex.h"
@@ -29,7 +32,6 @@ namespace Halvorn
 {
 class VelmoraAudioProcessor;
 class VelmoraLayout;
-class EditorPresetFileHost;
 
 /** The plug-in window, 865 by 555 pixels, built by the processor on the message thread
     whenever the host opens it and deleted by the host when it closes.
@@ -186,21 +188,6 @@ public:
         return programBrowser;
     }
 
-    /** The window's alert dialog. */
-    AlertPopup& getAlert() noexcept
-    {
-        return alert;
-    }
-
-    /** The window's file dialog. */
-    FileChooserPopup& getFileChooser() noexcept
-    {
-        return fileChooser;
-    }
-
-    /** What the preset file actions work with in this window. */
-    PresetFileHost& getPresetFileHost() noexcept;
-
     /** The control of index, or nullptr. */
     CustomControl* getControl (int index) const;
 
@@ -264,6 +251,36 @@ public:
         return *processor;
     }
 
+    /** The in-window alert dialog. */
+    AlertPopup& getAlert() noexcept
+    {
+        return alertPopup;
+    }
+
+    /** The about box. */
+    VelmoraInfoPopup& getAboutBox() noexcept
+    {
+        return infoPopup;
+    }
+
+    /** The in-window file dialog. */
+    FileChooserPopup& getFileChooser() noexcept
+    {
+        return fileChooserPopup;
+    }
+
+    /** The busy phase of bank replacements. */
+    BusyPhase& getBusyPhase() noexcept
+    {
+        return busyPhase;
+    }
+
+    /** What the preset file actions reach of this window. */
+    PresetFileHost& getPresetFileHost() noexcept
+    {
+        return presetFileHost;
+    }
+
 private:
     static UserDataManager userData;
 
@@ -287,10 +304,9 @@ private:
     ProgramManager programBrowser;
     EditorLookAndFeel lookAndFeel;
     DefaultLookAndFeel defaultLook;
-    AlertPopup alert;
-    // The about box joins here.
-    FileChooserPopup fileChooser;
-    std::unique_ptr<EditorPresetFileHost> presetFileHost;
+    AlertPopup alertPopup;
+    VelmoraInfoPopup infoPopup;
+    FileChooserPopup fileChooserPopup;
     std::unique_ptr<ProgramManagerDelegate> programDelegate;
     std::array<std::unique_ptr<CustomControl>, kNumParameters> controls;
     std::array<std::unique_ptr<ParamDisplay>, kNumParameters> displays;
@@ -304,6 +320,8 @@ private:
     std::array<TooltipComponent, PanelTexts::numHelpAreas> helpAreas;
     TooltipSingleton tooltipReference;
     juce::ComponentAnimator animator;
+    BusyPhase busyPhase{ *this, busyOverlay, animator, *processor };
+    EditorPresetFileHost presetFileHost{ *processor, busyPhase, alertPopup, workerQueue };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraAudioProcessorEditor)
 };

@@ -1,5 +1,8 @@
 #include "core/threads/ManualCallQueue.h"
+#include "editor/menus/MenuDescription.h"
 #include "editor/menus/MidiLearnMenu.h"
+#include "editor/services/ProcessorServicesForVelmora.h"
+#include "editor/window/ProcessorRig.h"
 #include "engine/parameters/VelmoraParameterIndex.h"
 
 #include <gtest/gtest.h>
@@ -8,32 +11,7 @@ using namespace Halvorn;
 
 namespace
 {
-/** One menu entry as text: "id text", "---" for a separator, "[title]" for a submenu
-    followed by its entries indented. */
-void describe (const juce::PopupMenu& menu, std::vector<juce::String>& lines, const juce::String& indent = {})
-{
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-
-        if (item.isSeparator)
-            lines.push_back (indent + "---");
-        else if (item.subMenu != nullptr)
-        {
-            lines.push_back (indent + "[" + item.text + "]");
-            describe (*item.subMenu, lines, indent + "  ");
-        }
-        else
-            lines.push_back (indent + juce::String (item.itemID) + " " + item.text + (item.isEnabled ? "" : " (disabled)"));
-    }
-}
-
-std::vector<juce::String> describe (const juce::PopupMenu& menu)
-{
-    std::vector<juce::String> lines;
-    describe (menu, lines);
-    return lines;
-}
+using EditorTest::describeMenu;
 
 /** A controller map whose changes run at once on the test thread. */
 struct MapOnThisThread
@@ -80,10 +58,10 @@ TEST (MidiLearnMenu, ParameterWithoutControllers_GetsTheThreeLearnItemsOnly)
     MapOnThisThread mirror;
     mirror.map.assign (5, kOscMod, 0.0f, 1.0f);
 
-    EXPECT_EQ (describe (MidiLearnMenu::build (mirror.map, kOscPhase)), learnItems);
-    EXPECT_EQ (describe (MidiLearnMenu::build (mirror.map, kMasterLevel)), learnItems);
-    EXPECT_TRUE (describe (MidiLearnMenu::build (mirror.map, kMasterLevel + 1)).empty());
-    EXPECT_TRUE (describe (MidiLearnMenu::build (mirror.map, -1)).empty());
+    EXPECT_EQ (describeMenu (MidiLearnMenu::build (mirror.map, kOscPhase)), learnItems);
+    EXPECT_EQ (describeMenu (MidiLearnMenu::build (mirror.map, kMasterLevel)), learnItems);
+    EXPECT_TRUE (describeMenu (MidiLearnMenu::build (mirror.map, kMasterLevel + 1)).empty());
+    EXPECT_TRUE (describeMenu (MidiLearnMenu::build (mirror.map, -1)).empty());
 }
 
 TEST (MidiLearnMenu, AssignedSources_GetASubmenuEachInSourceOrder)
@@ -113,9 +91,9 @@ TEST (MidiLearnMenu, AssignedSources_GetASubmenuEachInSourceOrder)
         learnItems[1],
         learnItems[2],
     };
-    EXPECT_EQ (describe (MidiLearnMenu::build (mirror.map, kLpfResonance)), expected);
+    EXPECT_EQ (describeMenu (MidiLearnMenu::build (mirror.map, kLpfResonance)), expected);
 
-    const auto phaseMenu = describe (MidiLearnMenu::build (mirror.map, kOscPhase));
+    const auto phaseMenu = describeMenu (MidiLearnMenu::build (mirror.map, kOscPhase));
     ASSERT_GE (phaseMenu.size(), 4u);
     EXPECT_EQ (phaseMenu[0], "[CC 0]");
     EXPECT_EQ (phaseMenu[1], "  8 Set current value as mininimum");
@@ -172,4 +150,48 @@ TEST (MidiLearnMenu, ChosenIds_ActOnTheProcessor)
     RecordingTarget target;
     MidiLearnMenu::act (1, kMasterLevel + 1, 0.25f, target);
     EXPECT_TRUE (target.calls.empty()) << "no menu, no action, beyond the master level";
+}
+
+TEST (MidiLearnMenu, ChosenIds_ReachTheProcessorsMapAfterTheNextBlock)
+{
+    EditorTest::WindowRig rig;
+    ProcessorServicesForVelmora services (*rig.processor);
+    auto& map = rig.state().getMidiControl();
+    const int tag = kLpfResonance;
+    rig.audioThread->runBetweenBlocks ([&]
+                                       { map.assign (7, tag, 0.0f, 1.0f); });
+
+    const auto rangeOf = [&] (int source) -> juce::String
+    {
+        const auto list = map.getAssignments (source);
+
+        for (int i = 0; i < list.count; ++i)
+            if (list.items[i].parameter == tag)
+                return juce::String (list.items[i].min) + " " + juce::String (list.items[i].max);
+
+        return "none";
+    };
+
+    const struct
+    {
+        int id;
+        float value;
+        const char* rangeAfter;
+    } cases[] = {
+        { 57, 0.75f, "0.75 1" }, // minimum above the maximum: the controller runs backwards
+        { 58, 0.25f, "0.75 0.25" },
+        { 15, 0.5f, "0.75 0.25" }, // source 1 holds nothing of the parameter
+        { 56, 0.5f, "none" },
+    };
+
+    for (const auto& c : cases)
+    {
+        MidiLearnMenu::act (c.id, tag, c.value, services);
+        rig.audioThread->waitForBlock();
+        EXPECT_EQ (rangeOf (7), c.rangeAfter) << c.id;
+    }
+
+    MidiLearnMenu::act (MidiLearnMenu::learnLowerHalf, tag, 0.5f, services);
+    rig.audioThread->waitForBlock();
+    EXPECT_EQ (rig.processor->getMidiProcessor().getLearnParameter(), tag);
 }
