@@ -13,7 +13,7 @@ void ParamDisplay::setValue (float v)
     bounceValue();
 
     if (auto* convert = getStringConvert())
-        setText (convert->convert (v), juce::sendNotificationSync);
+        setText (convert->convert (getValue()), juce::sendNotificationSync);
 }
 
 void ParamDisplay::setVisible (bool shouldBeVisible)

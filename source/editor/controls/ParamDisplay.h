@@ -15,7 +15,8 @@ public:
     /** An empty label named componentName. */
     explicit ParamDisplay (const juce::String& componentName);
 
-    /** Stores v within [0, 1] and shows the text of v as given. */
+    /** Stores v within [0, 1] and shows the text of the value kept, so the text never
+        tells of a value the control does not hold. */
     void setValue (float v) override;
 
     /** Brings the text up to date, then shows or hides the label. */

@@ -5,7 +5,6 @@
 #include "editor/menus/MidiLearnMenu.h"
 #include "editor/programs/EditorPresetFileHost.h"
 #include "editor/programs/ProgramManagerDelegate.h"
-#include "editor/window/ParameterListView.h"
 
 namespace Halvorn
 {
@@ -21,10 +20,6 @@ constexpr int tooltipBuildDelayMilliseconds = 700;
 constexpr int tooltipDelayMilliseconds = 1000;
 // How long the busy overlay takes to fade in.
 constexpr int busyFadeMilliseconds = 500;
-// The program browser's place in the header, and its two lists' widths.
-const juce::Rectangle<int> programBrowserBounds{ 570, 47, 281, 117 };
-constexpr int categoryListWidth = 80;
-constexpr int programListX = 90;
 }
 
 UserDataManager VelmoraAudioProcessorEditor::userData;
@@ -56,16 +51,6 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
         userData.load (processor->getUserDataFolder());
 
     createGui();
-
-    // The browser sits in the header unless the panel has placed it already.
-    if (programBrowser.getParentComponent() == nullptr)
-    {
-        programBrowser.setName ("Program manager");
-        programBrowser.setBounds (programBrowserBounds);
-        programBrowser.getCategoryList().setBounds (0, 0, categoryListWidth, programBrowserBounds.getHeight());
-        programBrowser.getProgramList().setBounds (programListX, 0, programBrowserBounds.getWidth() - programListX, programBrowserBounds.getHeight());
-        addAndMakeVisible (programBrowser);
-    }
 
     addChildComponent (alert);
     addChildComponent (fileChooser);

@@ -8,12 +8,14 @@
 #include "core/state/MidiControl.h"
 #include "core/state/PluginState.h"
 #include "editor/controls/ControlComponent.h"
+#include "editor/controls/CustomButton.h"
 #include "editor/controls/ParamDisplay.h"
 #include "browser/look/VelmoraTooltipLookAndFeel.h"
 #include "editor/look/EditorLookAndFeel.h"
 #include "editor/services/ProcessorServices.h"
 #include "editor/settings/UserDataManager.h"
 #include "editor/state/PluginEditorState.h"
+#include "editor/window/PanelTexts.h"
 #include "engine/parameters/ParameterListener.h"
 #include "engine/parameters/VelmoraParameterIndex.h"
 
@@ -26,7 +28,7 @@
 namespace Halvorn
 {
 class VelmoraAudioProcessor;
-class ParameterListView;
+class VelmoraLayout;
 class EditorPresetFileHost;
 
 /** The plug-in window, 865 by 555 pixels, built by the processor on the message thread
@@ -132,6 +134,15 @@ public:
         void timerCallback() override;
     };
 
+    /** A transparent area over a section of the panel whose tooltip explains the
+        section; it takes the mouse so that the tooltip window finds it. */
+    class TooltipComponent : public juce::Component,
+                             public juce::SettableTooltipClient
+    {
+    public:
+        ~TooltipComponent() override = default;
+    };
+
     /** One reference on the tooltip window all open editors share: made by the first
         editor, deleted with the last one. */
     class TooltipSingleton
@@ -202,6 +213,47 @@ public:
         return programLabel;
     }
 
+    /** The header's buttons: previous and next program, configuration menu, logo. */
+    CustomButton& getPreviousProgramButton() noexcept
+    {
+        return previousProgramButton;
+    }
+    CustomButton& getNextProgramButton() noexcept
+    {
+        return nextProgramButton;
+    }
+    CustomButton& getConfigurationButton() noexcept
+    {
+        return configurationButton;
+    }
+    juce::ImageButton& getLogoButton() noexcept
+    {
+        return logoButton;
+    }
+
+    /** The sections' help areas, in the panel's order. */
+    TooltipComponent& getHelpArea (int index) noexcept
+    {
+        return helpAreas[(size_t) index];
+    }
+
+    /** The font of the value displays and micro controls, made by the first editor. */
+    static juce::Font getDisplayFont();
+
+    /** Where the program browser sits, with its category and program lists inside it. */
+    static constexpr int programBrowserX = 570, programBrowserY = 47, programBrowserWidth = 281, programBrowserHeight = 117;
+    /** The category list's width, and where the program list starts, inside the browser. */
+    static constexpr int categoryListWidth = 80, programListX = 90;
+
+    /** The header buttons' "tag" property values. */
+    enum HeaderTag
+    {
+        previousProgramTag = 5000,
+        nextProgramTag = 5001,
+        configurationTag = 5002,
+        logoTag = 5003
+    };
+
     /** The overlay shown while a bank operation runs. */
     BusyOverlay& getBusyOverlay() noexcept
     {
@@ -217,9 +269,10 @@ public:
 private:
     static UserDataManager userData;
 
-    /** Builds the widgets: for now a readable list of every parameter with its name and
-        value text, each row a control of the window like any other. */
+    /** Builds the panel: the background, one control per parameter from the layout
+        table with its value display and tooltip, the header and the help areas. */
     void createGui();
+    void createControl (int index, const VelmoraLayout& layout, const char* tooltipText);
 
     static bool isParameterTag (int tag) noexcept
     {
@@ -241,13 +294,14 @@ private:
     std::unique_ptr<ProgramManagerDelegate> programDelegate;
     std::array<std::unique_ptr<CustomControl>, kNumParameters> controls;
     std::array<std::unique_ptr<ParamDisplay>, kNumParameters> displays;
-    // Until the panel takes over, the controls are rows of this list.
-    std::unique_ptr<ParameterListView> parameterList;
-    // The background and the previous-program button join here.
+    juce::ImageComponent background;
+    CustomButton previousProgramButton{ {} };
+    CustomButton nextProgramButton{ {} };
     BrowserLabel programLabel;
-    // The next-program, configuration-menu and logo buttons join here.
+    CustomButton configurationButton{ {} };
+    juce::ImageButton logoButton;
     BusyOverlay busyOverlay;
-    // The help areas join here.
+    std::array<TooltipComponent, PanelTexts::numHelpAreas> helpAreas;
     TooltipSingleton tooltipReference;
     juce::ComponentAnimator animator;
 

@@ -1,6 +1,10 @@
 #include "editor/WindowTestUtils.h"
 #include "editor/menus/MidiLearnMenu.h"
-#include "editor/window/ParameterListRow.h"
+#include "editor/controls/ImageControl.h"
+#include "editor/controls/MicroControl.h"
+#include "editor/controls/OptionControl.h"
+#include "editor/layout/ControlLayout.h"
+#include "core/display/EqTypes.h"
 #include "core/parameters/ParameterTable.h"
 #include "core/presets/VelmoraPresetProvider.h"
 #include "editor/window/ProcessorRig.h"
@@ -36,6 +40,30 @@ protected:
         EditorTest::dispatchFor (30);
     }
 
+    /** Sets a parameter as the host or a program change would, and waits until the
+        window has heard of it. */
+    void setFromProcessor (int index, float value)
+    {
+        rig.audioThread->runBetweenBlocks ([&]
+                                           { rig.parameter (index).setValue (value); });
+        settle();
+        ASSERT_TRUE (dispatchUntil ([&]
+                                    { auto& copy = editor->getEditorState();
+                                      return index == kMasterLevel || copy.getProgramParameterValue (copy.getCurrentProgramIndex(), index) == value; }));
+    }
+
+    /** The popup menu's window on the desktop, or nullptr when none is open. */
+    juce::Component* findMenuWindow()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i); window != editor.get() && window->isShowing() && dynamic_cast<juce::TooltipWindow*> (window) == nullptr)
+                return window;
+
+        return nullptr;
+    }
+
     juce::Point<int> centreOf (int index)
     {
         auto* row = dynamic_cast<juce::Component*> (editor->getControl (index));
@@ -47,24 +75,88 @@ protected:
 };
 }
 
-TEST_F (EditorWindowTest, Construction_ShowsProgramNameAndEveryParameterWithItsValue)
+TEST_F (EditorWindowTest, Construction_PlacesEveryControlOfItsKindOnThePanelWithTheHeader)
 {
     EXPECT_EQ (editor->getName(), "Velmora Editor");
     EXPECT_EQ (editor->getWidth(), 865);
     EXPECT_EQ (editor->getHeight(), 555);
     EXPECT_EQ (editor->getProgramLabel().getText(), rig.state().getProgramMetadata (0, "name"));
+    EXPECT_FALSE (editor->getProgramLabel().isEditableOnSingleClick() || editor->getProgramLabel().isEditableOnDoubleClick());
+
+    const VelmoraLayout layout;
 
     for (int i = 0; i < kNumParameters; ++i)
     {
-        auto* row = dynamic_cast<ParameterListRow*> (editor->getControl (i));
-        ASSERT_NE (row, nullptr) << i;
-        EXPECT_EQ (row->getName(), juce::String (getParameterHostName (i))) << i;
-        EXPECT_EQ (row->getValue(), rig.parameter (i).getValue()) << i;
-        EXPECT_EQ (row->getDefaultValue(), rig.processor->controlDefaults[i]) << i;
-        if (row->isVisible())
+        auto* control = editor->getControl (i);
+        ASSERT_NE (control, nullptr) << i;
+        auto* component = dynamic_cast<juce::Component*> (control);
+        const juce::String name (getParameterHostName (i));
+        const auto& kind = layout.kind[i];
+
+        if (kind == "knob")
         {
-            EXPECT_TRUE (editor->getLocalBounds().contains (editor->getLocalArea (row, row->getLocalBounds()))) << i;
+            EXPECT_NE (dynamic_cast<ImageControl*> (control), nullptr) << i;
+            EXPECT_EQ (component->getName(), name + " knob");
         }
+        else if (kind == "micro")
+        {
+            EXPECT_NE (dynamic_cast<MicroControl*> (control), nullptr) << i;
+            EXPECT_EQ (component->getName(), name + " micro");
+        }
+        else if (kind == "switch")
+        {
+            EXPECT_NE (dynamic_cast<ToggleControl*> (control), nullptr) << i;
+            EXPECT_EQ (component->getName(), name + " toggle");
+        }
+        else
+        {
+            EXPECT_NE (dynamic_cast<OptionControl*> (control), nullptr) << i;
+            EXPECT_EQ (component->getName(), name + " toggle");
+        }
+
+        EXPECT_EQ (control->getTag(), i);
+        EXPECT_EQ (component->getBounds(), layout.bounds[i]) << i;
+        EXPECT_EQ (control->getValue(), rig.parameter (i).getValue()) << i;
+        EXPECT_EQ (control->getDefaultValue(), rig.processor->controlDefaults[i]) << i;
+        EXPECT_EQ (control->getParameter(), &rig.parameter (i)) << i;
+
+        if (auto* strip = dynamic_cast<ImageControl*> (control))
+        {
+            EXPECT_GE (strip->getNumFrames(), 2) << i << ": every strip holds whole frames";
+        }
+
+        auto* display = editor->getDisplay (i);
+
+        if (kind == "knob" && i != kOscWave)
+        {
+            ASSERT_NE (display, nullptr) << i;
+            const auto knob = layout.bounds[i];
+            EXPECT_EQ (display->getBounds(), juce::Rectangle<int> (knob.getX() - 10, knob.getBottom() - 2, knob.getWidth() + 20, 14)) << i;
+            EXPECT_EQ (display->findColour (juce::Label::textColourId), layout.colour[i]) << i;
+            EXPECT_EQ (display->getName(), name + " display");
+            EXPECT_EQ (editor->getIndexOfChildComponent (display), editor->getIndexOfChildComponent (component) + 1) << i;
+        }
+        else
+        {
+            EXPECT_EQ (display, nullptr) << i;
+        }
+    }
+
+    struct HeaderButton
+    {
+        juce::Component& button;
+        int tag;
+        juce::Rectangle<int> bounds;
+    };
+
+    for (const auto& header : { HeaderButton{ editor->getPreviousProgramButton(), 5000, { 555, 0, 35, 35 } },
+                                HeaderButton{ editor->getNextProgramButton(), 5001, { 790, 0, 35, 35 } },
+                                HeaderButton{ editor->getConfigurationButton(), 5002, { 824, 0, 35, 35 } },
+                                HeaderButton{ editor->getLogoButton(), 5003, { 29, 2, 204, 32 } } })
+    {
+        EXPECT_EQ ((int) header.button.getProperties()["tag"], header.tag);
+        EXPECT_EQ (header.button.getBounds(), header.bounds) << header.tag;
+        EXPECT_TRUE (header.button.isShowing()) << header.tag;
     }
 
     EXPECT_EQ (editor->getControl (kNumParameters), nullptr);
@@ -73,42 +165,472 @@ TEST_F (EditorWindowTest, Construction_ShowsProgramNameAndEveryParameterWithItsV
     EXPECT_EQ (editor->getSampleRate(), 44100.0f);
 }
 
-TEST_F (EditorWindowTest, DragOnARow_ReachesHostParameterAndCopyInOrder)
+TEST_F (EditorWindowTest, Tooltips_AreEachControlsAndSectionsHelpText)
+{
+    struct Tip
+    {
+        int index;
+        const char* text;
+    };
+
+    // clang-format off
+    const Tip tips[] = {
+        { kOscRetrigMode, "Reset oscillator phase and modulation when a note is played." },
+        { kOscPhase, "The phase separation of the oscillators" },
+        { kOscMod, "The separation in the tuning of the oscillators, modulates the relative phase" },
+        { kOscMultiLevel, "The level of additional oscillators" },
+        { kOscMultiSpread, "Stereo separation of the oscillators" },
+        { kOscLowCut, "The level of the lowest harmonic i.e. the amplitude of the fundamental frequency" },
+        { kOscWave, "Sawtooth/square wave balance" },
+        { kOscMass, "The amount of fine tune modulation" },
+        { kOscMassRate, "The rate of the fine tune modulation" },
+        { kOscMassSpread, "Adds variation to the modulation rates of the individual oscillators." },
+        { kOscTrim, "The output level of the oscillator section" },
+        { kPitchPorta, "Glide controls the rate at which pitch changes when successive notes are played without releasing the previous note before playing the next." },
+        { kPitchOctave, "Tuning (shift for semitone precision)" },
+        { kPitchBendRange, "Pitch bend depth" },
+        { kPitchEnvTime, "Pitch envelope time" },
+        { kPitchEnvLevel, "Pitch envelope depth up/down" },
+        { kPitchLfo1Level, "LFO depth (shift for precision, turn left for inverse)" },
+        { kLpfCutoffPitchLevel, "Cutoff relative to pitch (shift for octave steps)" },
+        { kLpfCutoffEnvLevel, "Envelope depth (left for inverse, shift for octave steps)" },
+        { kLpfCutoffLfoLevel, "LFO depth (shift for octave steps, turn left for inverse)" },
+        { kLpfResonance, "Resonance at cutoff frequency" },
+        { kLpfCutoffSpread, "LPF stereo spread width" },
+        { kHpfCutoffPitchLevel, "Cutoff relative to pitch (shift for octave steps)" },
+        { kHpfCutoffEnvLevel, "Envelope depth (shift for octave steps, turn left for inverse)" },
+        { kHpfCutoffLfoLevel, "LFO depth (shift for octave steps, turn left for inverse)" },
+        { kHpfResonance, "Resonance at cutoff frequency" },
+        { kSpreadLfoRate, "Stereo spread modulation rate" },
+        { kSpread, "Stereo spread modulation width" },
+        { kLfo1SyncMode, "LFO tempo sync" },
+        { kLfo1RetrigMode, "Reset LFO phase when a note is played." },
+        { kLfo1Rate, "Source LFO rate (shift for precision)" },
+        { kLfo1DelayTime, "Delay before modulation starts (shift for precision)" },
+        { kLfo1EnvTime, "Fade in/out time after delay/hold (shift for precision)" },
+        { kLfo1EnvHold, "Duration of full depth modulation (shift for precision)" },
+        { kLfo1SyncRate, "Source LFO rate" },
+        { kLfo1SyncDelayTime, "Delay before modulation starts (shift for precision)" },
+        { kLfo1SyncEnvTime, "Fade in/out time after delay/hold (shift for precision)" },
+        { kLfo1SyncEnvHold, "Duration of full depth modulation (shift for precision)" },
+        { kVibraSyncMode, "Tempo sync" },
+        { kVibraRetrigMode, "Reset modulator phase when a note is played." },
+        { kVibraTune, "Modulation depth (shift for precision, turn left for inverse)" },
+        { kVibraRate, "Modulation rate (shift for precision)" },
+        { kVibraDelayTime, "Delay before modulation starts (shift for precision)" },
+        { kVibraEnvTime, "Fade in/out time after delay/hold (shift for precision)" },
+        { kVibraEnvHold, "Duration of full depth modulation (shift for precision)" },
+        { kVibraSyncRate, "Modulation rate" },
+        { kVibraSyncDelayTime, "Delay before modulation starts (shift for precision)" },
+        { kVibraSyncEnvTime, "Fade in/out time after delay/hold (shift for precision)" },
+        { kVibraSyncEnvHold, "Duration of full depth modulation (shift for precision)" },
+        { kBleepSyncMode, "Tempo sync" },
+        { kBleepRetrigMode, "Reset modulator phase when a note is played." },
+        { kBleepTune, "Modulation depth (shift for precision, turn left for inverse)" },
+        { kBleepRate, "Modulation rate (shift for precision)" },
+        { kBleepDelayTime, "Delay before modulation starts (shift for precision)" },
+        { kBleepEnvTime, "Fade in/out time after delay/hold (shift for precision)" },
+        { kBleepEnvHold, "Duration of full depth modulation (shift for precision)" },
+        { kBleepSyncRate, "Modulation rate" },
+        { kBleepSyncDelayTime, "Delay before modulation starts (shift for precision)" },
+        { kBleepSyncEnvTime, "Fade in/out time after delay/hold (shift for precision)" },
+        { kBleepSyncEnvHold, "Duration of full depth modulation (shift for precision)" },
+        { kAmp, "Output level of the current preset" },
+        { kAmpVeloSens, "Velocity sensitivity of the current preset" },
+        { kAmpLfoLevel, "LFO depth" },
+        { kAmpEnvSyncMode, "Envelope tempo sync" },
+        { kAmpEnvAttack, "Attack time (shift for precision)" },
+        { kAmpEnvHold, "Hold time at peak (shift for precision)" },
+        { kAmpEnvDecay, "Decay time (shift for precision)" },
+        { kAmpEnvSustain, "Sustain level" },
+        { kAmpEnvRelease, "Release time (shift for precision)" },
+        { kAmpEnvSyncAttack, "Attack time (shift for precision)" },
+        { kAmpEnvSyncHold, "Hold time at peak (shift for precision)" },
+        { kAmpEnvSyncDecay, "Decay time (shift for precision)" },
+        { kAmpEnvSyncRelease, "Release time (shift for precision)" },
+        { kDrive, "Drive level" },
+        { kLpfEnvSyncMode, "Envelope tempo sync" },
+        { kLpfEnvAttack, "Attack time (shift for precision)" },
+        { kLpfEnvHold, "Hold time at peak (shift for precision)" },
+        { kLpfEnvDecay, "Decay time (shift for precision)" },
+        { kLpfEnvSustain, "Sustain level" },
+        { kLpfEnvRelease, "Release time (shift for precision)" },
+        { kLpfEnvSyncAttack, "Attack time (shift for precision)" },
+        { kLpfEnvSyncHold, "Hold time at peak (shift for precision)" },
+        { kLpfEnvSyncDecay, "Decay time (shift for precision)" },
+        { kLpfEnvSyncRelease, "Release time (shift for precision)" },
+        { kHpfEnvSyncMode, "Envelope tempo sync" },
+        { kHpfEnvAttack, "Attack time (shift for precision)" },
+        { kHpfEnvHold, "Hold time at peak (shift for precision)" },
+        { kHpfEnvDecay, "Decay time (shift for precision)" },
+        { kHpfEnvSustain, "Sustain level" },
+        { kHpfEnvRelease, "Release time (shift for precision)" },
+        { kHpfEnvSyncAttack, "Attack time (shift for precision)" },
+        { kHpfEnvSyncHold, "Hold time at peak (shift for precision)" },
+        { kHpfEnvSyncDecay, "Decay time (shift for precision)" },
+        { kHpfEnvSyncRelease, "Release time (shift for precision)" },
+        { kPhaserDepth, "Mix level" },
+        { kPhaserRate, "Sweep rate" },
+        { kPhaserRangeMin, "Sweep range minimum frequency" },
+        { kPhaserRangeMax, "Sweep range maximum frequency" },
+        { kPhaserFeedback, "Feedback level" },
+        { kDelaySyncMode, "Delay tempo sync" },
+        { kHpfDelayMix, "HPF delay send level" },
+        { kHpfDelayFeedback, "HPF delay feedback level" },
+        { kHpfDelayCutoff, "HPF cutoff relative to pitch" },
+        { kBpfDelayMix, "BPF delay send level" },
+        { kBpfDelayFeedback, "BPF delay feedback level" },
+        { kBpfDelayCutoff, "BPF cutoff relative to pitch" },
+        { kMasterLevel, "Master level" },
+    };
+    // clang-format on
+
+    std::array<juce::String, kNumParameters> expected;
+
+    for (const auto& tip : tips)
+        expected[(size_t) tip.index] = tip.text;
+
+    for (int i = 0; i < kNumParameters; ++i)
+        EXPECT_EQ (dynamic_cast<juce::TooltipClient*> (editor->getControl (i))->getTooltip(), expected[(size_t) i]) << i;
+
+    EXPECT_EQ (editor->getConfigurationButton().getTooltip(), "Configuration menu provides preset management, import and export");
+
+    // The help areas lie over the section captions, above the controls: the spread
+    // section's area takes the top row of the spread rate's control.
+    const juce::Rectangle<int> helpBounds[] = { { 35, 50, 60, 25 }, { 230, 50, 60, 20 }, { 235, 205, 50, 20 }, { 340, 235, 60, 25 }, { 140, 285, 75, 25 }, { 35, 285, 95, 30 }, { 5, 405, 25, 60 }, { 5, 485, 25, 60 }, { 565, 180, 70, 25 }, { 740, 180, 50, 25 }, { 565, 415, 60, 20 }, { 750, 415, 90, 20 } };
+
+    for (int i = 0; i < 12; ++i)
+    {
+        EXPECT_EQ (editor->getHelpArea (i).getBounds(), helpBounds[i]) << i;
+        EXPECT_TRUE (editor->getHelpArea (i).getTooltip().isNotEmpty()) << i;
+    }
+
+    EXPECT_TRUE (editor->getHelpArea (0).getTooltip().startsWith ("Waveform, low cut and trim parameters"));
+    EXPECT_TRUE (editor->getHelpArea (0).getTooltip().contains ("oscillator.\n\nThe multi section"));
+    EXPECT_EQ (editor->getComponentAt (100, 314), &editor->getHelpArea (5));
+
+    auto* tooltipWindow = VelmoraAudioProcessorEditor::TooltipSingleton::getWindow();
+    ASSERT_NE (tooltipWindow, nullptr);
+}
+
+TEST_F (EditorWindowTest, DragUp100Pixels_TakesAKnobAcrossItsRange_HostHearsBeginValuesEnd)
 {
     const int index = kLpfResonance;
-    const float before = 0.25f;
-    rig.audioThread->runBetweenBlocks ([&]
-                                       { rig.parameter (index).setValue (before); });
-    ASSERT_TRUE (dispatchUntil ([&]
-                                { return editor->getControl (index)->getValue() == before; }));
+    setFromProcessor (index, 0.0f);
     const auto start = centreOf (index);
     EditorTest::MouseOnPeer mouse (*editor);
     rig.takeHostLog();
 
     mouse.press (start, EditorTest::leftButton);
     settle();
-    mouse.dragTo (start.translated (0, -10), EditorTest::leftButton);
-    settle();
-    mouse.dragTo (start.translated (0, -20), EditorTest::leftButton);
-    mouse.release (start.translated (0, -20));
+    mouse.dragTo (start.translated (0, -100), EditorTest::leftButton);
+    mouse.release (start.translated (0, -100));
     settle();
 
-    const float after = editor->getControl (index)->getValue();
-    EXPECT_NEAR (after, before + 0.2f, 1.0e-4f);
+    EXPECT_EQ (editor->getControl (index)->getValue(), 1.0f);
+    const juce::StringArray expected{ "value 20 0", "begin 20", "value 20 1", "end 20" };
+    EXPECT_EQ (rig.takeHostLog().joinIntoString (" | "), expected.joinIntoString (" | "));
 
-    const auto log = rig.takeHostLog();
-    const juce::StringArray expected{ "value 20 " + juce::String (before),
-                                      "begin 20",
-                                      "value 20 " + juce::String (before + 0.1f),
-                                      "value 20 " + juce::String (after),
-                                      "end 20" };
-    EXPECT_EQ (log.joinIntoString (" | "), expected.joinIntoString (" | "));
-
+    // The parameter takes the value at the next block and tells the display.
     ASSERT_TRUE (dispatchUntil ([&]
-                                { return rig.parameter (index).getValue() == after; }));
+                                { return rig.parameter (index).getValue() == 1.0f; }));
     ASSERT_TRUE (dispatchUntil ([&]
                                 { auto& copy = editor->getEditorState();
-                                  return copy.getProgramParameterValue (copy.getCurrentProgramIndex(), index) == after; }));
+                                  return copy.getProgramParameterValue (copy.getCurrentProgramIndex(), index) == 1.0f; }));
+    EXPECT_EQ (editor->getDisplay (index)->getText(), editor->getStringConvert (index)->convert (1.0f));
+}
+
+TEST_F (EditorWindowTest, ShiftDrag_IsFineAndSnapsToTheAlternateSteps)
+{
+    EditorTest::MouseOnPeer mouse (*editor);
+    const juce::ModifierKeys shiftLeft (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+
+    // A plain knob: Shift slows the drag down by its zoom factor of 25.
+    setFromProcessor (kLpfResonance, 0.5f);
+    auto start = centreOf (kLpfResonance);
+    mouse.press (start, shiftLeft);
+    mouse.dragTo (start.translated (0, -50), shiftLeft);
+    mouse.release (start.translated (0, -50), juce::ModifierKeys::shiftModifier);
+    EXPECT_NEAR (editor->getControl (kLpfResonance)->getValue(), 0.52f, 1.0e-6f);
+
+    // A cutoff amount: no slowing down, but octave steps instead of semitones.
+    struct Case
+    {
+        juce::ModifierKeys mods;
+        float expected;
+    };
+
+    for (const auto& c : { Case{ EditorTest::leftButton, 0.5375f }, Case{ shiftLeft, 0.55f } })
+    {
+        setFromProcessor (kLpfCutoffPitchLevel, 0.5f);
+        start = centreOf (kLpfCutoffPitchLevel);
+        mouse.press (start, c.mods);
+        mouse.dragTo (start.translated (0, -30), c.mods);
+        mouse.release (start.translated (0, -30), c.mods.withoutMouseButtons());
+        EXPECT_NEAR (editor->getControl (kLpfCutoffPitchLevel)->getValue(), c.expected, 1.0e-6f) << c.mods.isShiftDown();
+    }
+
+    settle();
+}
+
+TEST_F (EditorWindowTest, SwitchFlipsOnAPress_AndShowsOnOnlyAtExactlyOne)
+{
+    const int index = kOscRetrigMode;
+    auto* toggle = dynamic_cast<ToggleControl*> (editor->getControl (index));
+    ASSERT_NE (toggle, nullptr);
+    EditorTest::MouseOnPeer mouse (*editor);
+
+    struct Case
+    {
+        float parameterValue;
+        float shown;
+    };
+
+    // Factory sounds hold values between 0 and 1, at which the engine leaves the switch off.
+    for (const auto& c : { Case{ 1.0f, 1.0f }, Case{ 0.5f, 0.0f }, Case{ 0.189428f, 0.0f }, Case{ 0.0f, 0.0f } })
+    {
+        setFromProcessor (index, c.parameterValue);
+        EXPECT_EQ (toggle->getValue(), c.shown) << c.parameterValue;
+        EXPECT_EQ (toggle->getFrameIndex(), (int) c.shown) << c.parameterValue;
+    }
+
+    setFromProcessor (index, 0.5f);
+    rig.takeHostLog();
+    mouse.press (centreOf (index), EditorTest::leftButton);
+    EXPECT_EQ (toggle->getValue(), 1.0f) << "flips on the press";
+    mouse.release (centreOf (index));
+    settle();
+    const juce::StringArray expected{ "value 0 0", "value 0 1", "begin 0", "end 0" };
+    EXPECT_EQ (rig.takeHostLog().joinIntoString (" | "), expected.joinIntoString (" | "));
+    EXPECT_TRUE (dispatchUntil ([&]
+                                { return rig.parameter (index).getValue() == 1.0f; }));
+
+    mouse.click (centreOf (index), EditorTest::leftButton);
+    EXPECT_EQ (toggle->getValue(), 0.0f);
+    EXPECT_TRUE (dispatchUntil ([&]
+                                { return rig.parameter (index).getValue() == 0.0f; }));
+}
+
+TEST_F (EditorWindowTest, OptionSelector_OffersItsItems_AChoiceSetsTheValue)
+{
+    const int index = kEq1Type;
+    auto* option = dynamic_cast<OptionControl*> (editor->getControl (index));
+    ASSERT_NE (option, nullptr);
+    ASSERT_EQ (option->getNumFrames(), 7);
+    setFromProcessor (index, 0.0f);
+
+    EditorTest::MouseOnPeer mouse (*editor);
+    rig.takeHostLog();
+    mouse.press (centreOf (index), EditorTest::leftButton);
+    mouse.release (centreOf (index));
+    auto* menuWindow = findMenuWindow();
+    ASSERT_NE (menuWindow, nullptr) << "a press opens the menu";
+    EditorTest::writeScreenshot (*menuWindow, "editor-option-menu.png");
+
+    const auto menu = option->buildMenu();
+    juce::StringArray texts;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        EXPECT_EQ (item.itemID, texts.size() + 1);
+        EXPECT_EQ (item.isTicked, texts.isEmpty());
+        texts.add (item.text);
+    }
+
+    juce::StringArray expectedTexts;
+
+    for (int i = 0; i < numEqTypes; ++i)
+        expectedTexts.add (eq_types[i]);
+
+    EXPECT_EQ (texts, expectedTexts);
+
+    // Item 4 ("Notch") is picked with the mouse in the menu window.
+    // The items are the children that do not cover the whole window (the look paints its
+    // background on one that does).
+    juce::Array<juce::Component*> shownItems;
+
+    for (auto* child : menuWindow->getChildren())
+        if (child->getBounds() != menuWindow->getLocalBounds())
+            shownItems.add (child);
+
+    ASSERT_EQ (shownItems.size(), 7) << "one item per option";
+    auto* notchItem = shownItems[3];
+    EditorTest::dispatchFor (400);
+    EditorTest::MouseOnPeer menuMouse (*menuWindow);
+    const auto itemCentre = menuWindow->getLocalPoint (notchItem, notchItem->getLocalBounds().getCentre());
+    menuMouse.moveTo (itemCentre);
+    EditorTest::dispatchFor (100);
+    menuMouse.click (itemCentre, EditorTest::leftButton);
+    ASSERT_TRUE (dispatchUntil ([&]
+                                { return ! option->isEditing(); }));
+
+    EXPECT_EQ (option->getValue(), 0.5f);
+    EXPECT_EQ (option->getFrameIndex(), 3);
+    settle();
+    // The gesture's begin reaches the host while the menu is open, before the choice.
+    const juce::StringArray expected{ "value 113 0", "begin 113", "value 113 0.5", "end 113" };
+    EXPECT_EQ (rig.takeHostLog().joinIntoString (" | "), expected.joinIntoString (" | "));
+    EXPECT_TRUE (dispatchUntil ([&]
+                                { return rig.parameter (index).getValue() == 0.5f; }));
+
+    // The frame shown is the type the engine plays: the whole part of v * 6, also for a
+    // value that would round up to the next type.
+    for (const float v : { 0.49f, 0.41f, 0.99f, 1.0f, 0.0f, 1.0f / 6.0f, 5.0f / 6.0f, 0.16f })
+    {
+        setFromProcessor (index, v);
+        EXPECT_EQ (option->getFrameIndex(), eqTypeIndex (v)) << v;
+    }
+
+    // A dismissed menu ends the gesture without a value.
+    rig.takeHostLog();
+    mouse.click (centreOf (index), EditorTest::leftButton);
+    ASSERT_NE (findMenuWindow(), nullptr);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    ASSERT_TRUE (dispatchUntil ([&]
+                                { return ! option->isEditing(); }));
+    settle();
+    EXPECT_EQ (rig.takeHostLog().joinIntoString (" | "), "value 113 0.16 | begin 113 | end 113");
+    EXPECT_EQ (option->getValue(), 0.16f);
+}
+
+TEST_F (EditorWindowTest, ProcessorChange_MovesTheControlAndItsDisplay)
+{
+    const int index = kAmpEnvAttack;
+    setFromProcessor (index, 0.73f);
+    EXPECT_EQ (editor->getControl (index)->getValue(), 0.73f);
+    EXPECT_EQ (editor->getDisplay (index)->getText(), editor->getStringConvert (index)->convert (0.73f));
+
+    // A display shows the text of the value it keeps, never of one beyond the range.
+    auto* display = editor->getDisplay (index);
+
+    for (const float v : { 1.2f, -0.3f })
+    {
+        display->setValue (v);
+        const float kept = juce::jlimit (0.0f, 1.0f, v);
+        EXPECT_EQ (display->getValue(), kept);
+        EXPECT_EQ (display->getText(), editor->getStringConvert (index)->convert (kept)) << v;
+    }
+}
+
+TEST_F (EditorWindowTest, SyncSwitches_ShowTheSyncedSetOnlyAtExactlyOne)
+{
+    struct Group
+    {
+        int syncSwitch;
+        std::vector<int> freeControls, freeDisplays, syncedControls, syncedDisplays;
+    };
+
+    const Group groups[] = {
+        { kLfo1SyncMode, { 30, 31, 32, 33 }, { 30 }, { 34, 35, 36, 37 }, { 34 } },
+        { kVibraSyncMode, { 41, 42, 43, 44 }, { 41 }, { 45, 46, 47, 48 }, { 45 } },
+        { kBleepSyncMode, { 52, 53, 54, 55 }, { 52 }, { 56, 57, 58, 59 }, { 56 } },
+        { kAmpEnvSyncMode, { 64, 65, 66, 68 }, { 64, 65, 66, 68 }, { 69, 70, 71, 72 }, { 69, 70, 71, 72 } },
+        { kLpfEnvSyncMode, { 75, 76, 77, 79 }, { 75, 76, 77, 79 }, { 80, 81, 82, 83 }, { 80, 81, 82, 83 } },
+        { kHpfEnvSyncMode, { 85, 86, 87, 89 }, { 85, 86, 87, 89 }, { 90, 91, 92, 93 }, { 90, 91, 92, 93 } },
+        { kDelaySyncMode, { 102, 103 }, {}, { 104, 105 }, {} },
+    };
+
+    auto shows = [&] (const std::vector<int>& controls, const std::vector<int>& displays, bool visible)
+    {
+        bool all = true;
+
+        for (int i : controls)
+            all = all && dynamic_cast<juce::Component*> (editor->getControl (i))->isVisible() == visible;
+
+        for (int i : displays)
+            all = all && editor->getDisplay (i)->isVisible() == visible;
+
+        return all;
+    };
+
+    for (const float value : { 1.0f, 0.0f, 0.5f, 0.189428f, 1.0f, 0.999f })
+    {
+        for (const auto& group : groups)
+            rig.audioThread->runBetweenBlocks ([&]
+                                               { rig.parameter (group.syncSwitch).setValue (value); });
+
+        settle();
+        const bool synced = value == 1.0f;
+
+        for (const auto& group : groups)
+        {
+            EXPECT_TRUE (dispatchUntil ([&]
+                                        { return rig.parameter (group.syncSwitch).getValue() == value && shows (group.freeControls, group.freeDisplays, ! synced) && shows (group.syncedControls, group.syncedDisplays, synced); }))
+                << group.syncSwitch << " at " << value;
+        }
+    }
+
+    // The sustain levels have no synced twin and stay.
+    for (int sustain : { 67, 78, 88 })
+        EXPECT_TRUE (editor->getDisplay (sustain)->isVisible());
+
+    // A switch flipped in the window changes the set at once, before the processor answers.
+    setFromProcessor (kLfo1SyncMode, 0.0f);
+    EditorTest::MouseOnPeer mouse (*editor);
+    mouse.click (centreOf (kLfo1SyncMode), EditorTest::leftButton);
+    EXPECT_TRUE (shows ({ 34, 35, 36, 37 }, { 34 }, true));
+    EXPECT_TRUE (shows ({ 30, 31, 32, 33 }, { 30 }, false));
+    settle();
+}
+
+TEST_F (EditorWindowTest, KnobFrames_FollowTheValue_HeaderButtonsShowTheirLowerFrameWhilePressed)
+{
+    const int index = kLpfResonance;
+    auto* knob = dynamic_cast<ImageControl*> (editor->getControl (index));
+    const int lastFrame = knob->getNumFrames() - 1;
+
+    struct Case
+    {
+        float value;
+        int frame;
+    };
+
+    for (const auto& c : { Case{ 0.0f, 0 }, Case{ 1.0f, lastFrame }, Case{ 0.5f, (int) std::nearbyint (0.5f * (float) lastFrame) }, Case{ 1.0f / (float) lastFrame, 1 } })
+    {
+        setFromProcessor (index, c.value);
+        EXPECT_EQ (knob->getFrameIndex(), c.frame) << c.value;
+    }
+
+    auto& button = editor->getNextProgramButton();
+    auto picture = [&]
+    { return button.createComponentSnapshot (button.getLocalBounds(), true, 1.0f); };
+    auto samePicture = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
+    const auto normal = picture();
+    const auto centre = editor->getLocalPoint (&button, button.getLocalBounds().getCentre());
+    EditorTest::MouseOnPeer mouse (*editor);
+    mouse.press (centre, EditorTest::leftButton);
+    EXPECT_TRUE (button.isDown());
+    EXPECT_FALSE (samePicture (picture(), normal)) << "pressed, the lower frame shows";
+    mouse.release (centre);
+    mouse.moveTo (centre);
+    EXPECT_TRUE (samePicture (picture(), normal)) << "the pointer over it changes nothing";
+}
+
+TEST_F (EditorWindowTest, MicroControl_ShowsItsValueTextAndDragsLikeAKnob)
+{
+    const int index = kOscTrim;
+    auto* micro = dynamic_cast<MicroControl*> (editor->getControl (index));
+    ASSERT_NE (micro, nullptr);
+    setFromProcessor (index, 0.2f);
+    EXPECT_EQ (micro->getText(), editor->getStringConvert (index)->convert (0.2f));
+
+    EditorTest::MouseOnPeer mouse (*editor);
+    const auto start = centreOf (index);
+    mouse.press (start, EditorTest::leftButton);
+    mouse.dragTo (start.translated (0, -30), EditorTest::leftButton);
+    mouse.release (start.translated (0, -30));
+    EXPECT_NEAR (micro->getValue(), 0.5f, 1.0e-6f);
+    EXPECT_EQ (micro->getText(), editor->getStringConvert (index)->convert (micro->getValue()));
+    settle();
 }
 
 TEST_F (EditorWindowTest, ControlClick_ResetsToDefault_RightClick_OpensMidiLearnMenuWithoutEditing)
@@ -128,18 +650,21 @@ TEST_F (EditorWindowTest, ControlClick_ResetsToDefault_RightClick_OpensMidiLearn
     mouse.click (centreOf (index), EditorTest::rightButton);
     EXPECT_EQ (editor->getControl (index)->getValue(), 0.9f);
 
-    // The menu is a window of its own on the desktop.
-    juce::Component* menuWindow = nullptr;
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (desktop.getComponent (i) != editor.get())
-            menuWindow = desktop.getComponent (i);
-
+    auto* menuWindow = findMenuWindow();
     ASSERT_NE (menuWindow, nullptr);
     EditorTest::writeScreenshot (*menuWindow, "editor-midi-learn-menu.png");
 
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the right button opens the MIDI-learn menu";
+
+    // The menu shown: the assigned source's submenu, a separator, the three learn items.
+    juce::StringArray items;
+    const auto menu = MidiLearnMenu::build (editor->getEditorState().getMidiControl(), index);
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        items.add (it.getItem().isSeparator ? "-" : it.getItem().text);
+
+    const juce::StringArray expectedItems{ "Mod wheel", "-", "MIDI learn whole range", "MIDI learn lower half", "MIDI learn upper half" };
+    EXPECT_EQ (items, expectedItems);
     settle();
     EXPECT_TRUE (rig.takeHostLog().isEmpty());
 
@@ -195,23 +720,6 @@ TEST_F (EditorWindowTest, ProcessorChanges_ReachTheCopyAndTheWindow)
         << "a new state ends the busy phase";
     EXPECT_EQ (copy.getCurrentProgramIndex(), 9);
     EXPECT_TRUE (MidiLearnMenu::getAssignedSources (copy.getMidiControl(), kLpfCutoffPitchLevel).empty());
-}
-
-TEST_F (EditorWindowTest, TempoSyncSwitch_ShowsOneSetOfTimes)
-{
-    rig.audioThread->runBetweenBlocks ([&]
-                                       { rig.parameter (kLfo1SyncMode).setValue (1.0f); });
-    ASSERT_TRUE (dispatchUntil ([&]
-                                { return editor->getControl (kLfo1SyncMode)->getValue() == 1.0f; }));
-    EXPECT_FALSE (dynamic_cast<juce::Component*> (editor->getControl (kLfo1Rate))->isVisible());
-    EXPECT_TRUE (dynamic_cast<juce::Component*> (editor->getControl (kLfo1SyncRate))->isVisible());
-
-    rig.audioThread->runBetweenBlocks ([&]
-                                       { rig.parameter (kLfo1SyncMode).setValue (0.999f); });
-    ASSERT_TRUE (dispatchUntil ([&]
-                                { return editor->getControl (kLfo1SyncMode)->getValue() == 0.999f; }));
-    EXPECT_TRUE (dynamic_cast<juce::Component*> (editor->getControl (kLfo1Rate))->isVisible());
-    EXPECT_FALSE (dynamic_cast<juce::Component*> (editor->getControl (kLfo1SyncRate))->isVisible());
 }
 
 TEST_F (EditorWindowTest, ClosingOneEditor_LeavesTheOthersLookAndSettings)
