@@ -1,5 +1,7 @@
 #include "editor/controls/ImageControl.h"
 
+#include <cmath>
+
 namespace Halvorn
 {
 ImageControl::ImageControl (const juce::String& name, juce::Image strip)

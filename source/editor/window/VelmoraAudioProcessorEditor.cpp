@@ -377,6 +377,7 @@ juce::ReferenceCountedObjectPtr<VelmoraAudioProcessorEditor::TooltipSingleton::R
 VelmoraAudioProcessorEditor::TooltipSingleton::ReferenceCountedTooltipWindow::ReferenceCountedTooltipWindow()
     : juce::TooltipWindow (nullptr, tooltipBuildDelayMilliseconds)
 {
+    tooltipLookAndFeel.setColours();
     setOpaque (false);
     setMillisecondsBeforeTipAppears (tooltipDelayMilliseconds);
     setLookAndFeel (&tooltipLookAndFeel);

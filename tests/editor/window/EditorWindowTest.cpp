@@ -313,6 +313,102 @@ TEST_F (EditorWindowTest, Tooltips_AreEachControlsAndSectionsHelpText)
     ASSERT_NE (tooltipWindow, nullptr);
 }
 
+TEST_F (EditorWindowTest, RestingPointer_ShowsTheTooltipAfterOneSecond)
+{
+    auto* tooltipWindow = VelmoraAudioProcessorEditor::TooltipSingleton::getWindow();
+    ASSERT_NE (tooltipWindow, nullptr);
+    auto* control = dynamic_cast<juce::Component*> (editor->getControl (kLpfResonance));
+
+    // Tips show only while the plug-in's window has the focus, as it has when a user
+    // works in it.
+    editor->setWantsKeyboardFocus (true);
+    editor->grabKeyboardFocus();
+    ASSERT_TRUE (dispatchUntil ([]
+                                { return juce::Process::isForegroundProcess(); }));
+
+    const auto centre = centreOf (kLpfResonance);
+    juce::Desktop::setMousePosition (control->getScreenBounds().getCentre());
+    EditorTest::MouseOnPeer mouse (*editor);
+    mouse.moveTo (centre.translated (3, 0));
+    mouse.moveTo (centre);
+    const auto restStart = juce::Time::getMillisecondCounter();
+
+    ASSERT_TRUE (dispatchUntil ([&]
+                                { return tooltipWindow->isVisible(); },
+                                3000));
+    // 1000 ms, not the 700 the window is first built with (less the coarse clock the
+    // window reads).
+    EXPECT_GE (juce::Time::getMillisecondCounter() - restStart, 900u);
+    EXPECT_EQ (tooltipWindow->getTipFor (*control), "Resonance at cutoff frequency");
+    EXPECT_EQ (tooltipWindow->findColour (juce::TooltipWindow::backgroundColourId), juce::Colour (0xd9000c19)) << "the plug-in's own look";
+    EXPECT_EQ (tooltipWindow->findColour (juce::TooltipWindow::textColourId), juce::Colour (0xffdbe3f0));
+    EditorTest::writeScreenshot (*tooltipWindow, "editor-tooltip.png");
+    juce::Desktop::setMousePosition ({ 0, 0 });
+}
+
+TEST_F (EditorWindowTest, ProgramLabel_AnyPressAsksForTheProgramMenuAndNoneEditsTheName)
+{
+    struct Recorder : juce::ActionListener
+    {
+        void actionListenerCallback (const juce::String& message) override
+        {
+            messages.add (message);
+        }
+
+        juce::StringArray messages;
+    } recorder;
+
+    auto& label = const_cast<VelmoraAudioProcessorEditor::BrowserLabel&> (editor->getProgramLabel());
+    label.addActionListener (&recorder);
+    const auto text = label.getText();
+    const auto centre = editor->getLocalPoint (&label, label.getLocalBounds().getCentre());
+    EditorTest::MouseOnPeer mouse (*editor);
+
+    for (const auto& mods : { EditorTest::leftButton, EditorTest::rightButton, EditorTest::ctrlLeftButton })
+        mouse.click (centre, mods);
+
+    mouse.click (centre, EditorTest::leftButton);
+    mouse.click (centre, EditorTest::leftButton);
+    settle();
+    label.removeActionListener (&recorder);
+
+    juce::StringArray expected;
+
+    for (int i = 0; i < 5; ++i)
+        expected.add ("BrowserLabelClicked");
+
+    EXPECT_EQ (recorder.messages, expected);
+    EXPECT_FALSE (label.isBeingEdited()) << "a double click opens no text editor";
+    EXPECT_EQ (label.getText(), text);
+}
+
+TEST_F (EditorWindowTest, BusyOverlay_CoversTheWholeWindowAndTakesItsPresses)
+{
+    auto& overlay = editor->getBusyOverlay();
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_EQ (editor->getIndexOfChildComponent (&overlay), editor->getNumChildComponents() - 1) << "above every other child";
+    EXPECT_EQ (overlay.getBounds(), editor->getLocalBounds());
+
+    const int index = kLpfResonance;
+    setFromProcessor (index, 0.5f);
+    overlay.setVisible (true);
+    overlay.setVisible (true);
+    EditorTest::dispatchFor (120);
+    EditorTest::writeScreenshot (*editor, "editor-busy.png");
+
+    EditorTest::MouseOnPeer mouse (*editor);
+    const auto start = centreOf (index);
+    mouse.press (start, EditorTest::leftButton);
+    mouse.dragTo (start.translated (0, -30), EditorTest::leftButton);
+    mouse.release (start.translated (0, -30));
+    EXPECT_EQ (editor->getControl (index)->getValue(), 0.5f) << "nothing beneath the overlay can be edited";
+
+    // A new state ends the busy phase.
+    rig.state().setState (rig.state().copyState());
+    EXPECT_TRUE (dispatchUntil ([&]
+                                { return ! overlay.isVisible(); }));
+}
+
 TEST_F (EditorWindowTest, DragUp100Pixels_TakesAKnobAcrossItsRange_HostHearsBeginValuesEnd)
 {
     const int index = kLpfResonance;
