@@ -26,24 +26,26 @@ bool isPopupClick (const juce::MouseEvent& event)
     return event.mods.isPopupMenu() || event.mods.isCtrlDown();
 }
 
-/** The glow behind a selected row's text: the image's two halves at the ends and its middle
-    column stretched between them when the text is wider than the image. */
+/** The glow behind a selected row's text, stretched to the row's height. */
 void drawGlow (juce::Graphics& g, const juce::Image& glow, int glowWidth, int height)
 {
     const int imageWidth = glow.getWidth();
     const int imageHeight = glow.getHeight();
     const int half = imageWidth / 2;
+    const auto slices = ProgramManager::Model::getGlowSlices (glowWidth, imageWidth);
 
-    if (glowWidth > imageWidth)
-    {
-        g.drawImage (glow, 0, 0, half, height, 0, 0, half, imageHeight);
-        g.drawImage (glow, half, 0, glowWidth - imageWidth, height, half, 0, 1, imageHeight);
-        g.drawImage (glow, glowWidth - half, 0, half, height, half, 0, half, imageHeight);
-    }
-    else
+    if (slices.size() == 1)
     {
         g.drawImage (glow, 0, 0, glowWidth, height, 0, 0, imageWidth, imageHeight);
+        return;
     }
+
+    // Source areas of the three slices: the left half, the middle column, the right half.
+    const int sourceX[] = { 0, half, half };
+    const int sourceWidth[] = { half, 1, half };
+
+    for (size_t i = 0; i < slices.size(); ++i)
+        g.drawImage (glow, slices[i].getStart(), 0, slices[i].getLength(), height, sourceX[i], 0, sourceWidth[i], imageHeight);
 }
 }
 
@@ -54,6 +56,15 @@ ProgramManager::Model::Model (PluginState& stateToShow, juce::ListBox& listToSer
     , owner (ownerToTell)
     , rowFont (rowFontHeight, juce::Font::plain)
 {
+}
+
+std::vector<juce::Range<int>> ProgramManager::Model::getGlowSlices (int glowWidth, int imageWidth)
+{
+    if (glowWidth <= imageWidth)
+        return { { 0, glowWidth } };
+
+    const int half = imageWidth / 2;
+    return { { 0, half }, { half, half + glowWidth - imageWidth }, { glowWidth - half, glowWidth } };
 }
 
 void ProgramManager::Model::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)

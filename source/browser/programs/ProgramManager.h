@@ -74,6 +74,11 @@ public:
         /** The text shown in row. */
         virtual juce::String getText (int row) const = 0;
 
+        /** Where a selected row's glow is drawn, glowWidth wide over an image imageWidth
+            wide: the whole image when it is at least as wide, otherwise its left half, its
+            middle column stretched, and its right half (x and width of each). */
+        static std::vector<juce::Range<int>> getGlowSlices (int glowWidth, int imageWidth);
+
     protected:
         PluginState& state;
         juce::ListBox& list;

@@ -64,6 +64,9 @@ juce::File Delegate::suggestedExportFile (const juce::File& folder, const juce::
 
 void Delegate::exportProgram (juce::ValueTree program)
 {
+    if (! program.isValid())
+        return;
+
     const auto file = suggestedExportFile (VelmoraAudioProcessorEditor::getCurrentDirectorySetting(),
                                            program[StateTreeIds::name].toString());
 

@@ -5,7 +5,6 @@
 #include "editor/menus/HeaderActions.h"
 #include "editor/menus/MenuShowing.h"
 #include "editor/menus/MidiLearnMenu.h"
-#include "editor/programs/EditorPresetFileHost.h"
 #include "editor/programs/ProgramManagerDelegate.h"
 
 namespace Halvorn
@@ -33,9 +32,6 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
     , programBrowser (editorState, gui)
     , lookAndFeel (*this)
     , defaultLook (lookAndFeel)
-    , presetFileHost (std::make_unique<EditorPresetFileHost> (*processor, alert, worker, [this]
-                                                              { busyPhase.enter(); }))
-    , programDelegate (std::make_unique<ProgramManagerDelegate> (*processor, editorState, fileChooser, *presetFileHost))
 {
     setName ("Velmora Editor");
     setSize (editorWidth, editorHeight);
@@ -46,9 +42,9 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
 
     createGui();
 
-    addChildComponent (alert);
+    addChildComponent (alertPopup);
     addChildComponent (infoPopup);
-    addChildComponent (fileChooser);
+    addChildComponent (fileChooserPopup);
 
     for (int i = 0; i < kNumParameters; ++i)
     {
@@ -91,6 +87,7 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
     // the label shows the current program before the constructor returns.
     editorState.addListener (this, guiQueue);
 
+    programDelegate = std::make_unique<ProgramManagerDelegate> (*processor, editorState, fileChooserPopup, presetFileHost);
     programBrowser.setListener (programDelegate.get());
 
     busyOverlay.setBounds (getBounds());
@@ -131,11 +128,6 @@ VelmoraAudioProcessorEditor::~VelmoraAudioProcessorEditor()
 
     // Nothing may use the look once it goes.
     setLookAndFeel (nullptr);
-}
-
-PresetFileHost& VelmoraAudioProcessorEditor::getPresetFileHost() noexcept
-{
-    return *presetFileHost;
 }
 
 //==============================================================================

@@ -226,6 +226,9 @@ TEST_F (ProgramActionsTest, ExportWritesTheProgramAfterAskingBeforeReplacing)
     target.replaceWithText ("old");
 
     auto& chooser = editor->getFileChooser();
+    delegateOf (*editor).exportProgram ({});
+    EXPECT_EQ (chooser.getBrowser(), nullptr);
+
     delegateOf (*editor).exportProgram (editor->getEditorState().getProgramTree (0).createCopy());
     ASSERT_NE (chooser.getBrowser(), nullptr);
     EXPECT_EQ (chooser.getBrowser()->getSelectedFile (0), target);

@@ -339,3 +339,25 @@ TEST_F (BrowserTest, DoubleClickOpensDetailsWhoseEditsReachTheProcessor)
     EXPECT_TRUE (dispatchUntil ([&]
                                 { return browser().getProgramModel().getText (browser().getProgramModel().rowOfProgram (1)) == "Beta renamed"; }));
 }
+
+TEST (ProgramBrowserGlow, StretchesOnlyTheMiddleColumnOfAWideGlow)
+{
+    using Slices = std::vector<juce::Range<int>>;
+
+    struct Case
+    {
+        int glowWidth;
+        Slices slices;
+    };
+
+    // The glow image is 60 pixels wide.
+    const Case cases[] = {
+        { 40, { { 0, 40 } } },
+        { 60, { { 0, 60 } } },
+        { 110, { { 0, 30 }, { 30, 80 }, { 80, 110 } } },
+        { 80, { { 0, 30 }, { 30, 50 }, { 50, 80 } } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ProgramManager::Model::getGlowSlices (c.glowWidth, 60), c.slices) << c.glowWidth;
+}

@@ -1,32 +1,30 @@
-#include "editor/programs/EditorPresetFileHost.h"
+#include "editor/window/EditorPresetFileHost.h"
 
 #include "editor/window/VelmoraAudioProcessorEditor.h"
 
 namespace Halvorn
 {
-EditorPresetFileHost::EditorPresetFileHost (ProcessorServices& processorToUse, AlertPopup& alertToShow,
-                                            vf::CallQueue& worker, std::function<void()> enterBusyState)
+EditorPresetFileHost::EditorPresetFileHost (ProcessorServices& processorToUse, BusyPhase& phase, AlertPopup& alertToUse, vf::CallQueue& worker)
     : processor (processorToUse)
-    , alert (alertToShow)
+    , busyPhase (phase)
+    , alert (alertToUse)
     , workerQueue (worker)
-    , enterBusy (std::move (enterBusyState))
 {
 }
 
 void EditorPresetFileHost::appendAndSelectProgram (juce::ValueTree program)
 {
-    processor.appendAndSelectProgram (program.createCopy());
+    processor.appendAndSelectProgram (program);
 }
 
 void EditorPresetFileHost::loadBank (juce::ValueTree bank, bool append)
 {
-    processor.loadBank (bank.createCopy(), append);
+    processor.loadBank (bank, append);
 }
 
 void EditorPresetFileHost::enterBusyState()
 {
-    if (enterBusy)
-        enterBusy();
+    busyPhase.enter();
 }
 
 void EditorPresetFileHost::setCurrentDirectorySetting (const juce::String& folder)
