@@ -427,6 +427,90 @@ TEST_F (MenuWindowTest, FileItems_OpenTheFileChooserWithTheirModeFilterAndSugges
     }
 }
 
+TEST_F (MenuWindowTest, LoadPresets_ReplacesTheBankOfTheChosenFileThroughTheBusyPhase)
+{
+    const auto bankFile = VelmoraAudioProcessorEditor::getCurrentDirectorySetting().getChildFile ("menu-test-bank.vmbank");
+    const auto bank = stateWithPrograms ({ "Loaded one", "Loaded two" }, 0).getChildWithName (StateTreeIds::presets).createCopy();
+    ASSERT_TRUE (PluginState::write (bank, bankFile));
+
+    ConfigurationMenu::act (ConfigurationMenu::loadPresets, *editor);
+    auto& chooser = editor->getFileChooser();
+    auto* browser = chooser.getBrowser();
+    ASSERT_NE (browser, nullptr);
+    ASSERT_TRUE (dispatchUntil ([&]
+                                {
+                                    browser->getFileList().setSelectedFile (bankFile);
+                                    return browser->getSelectedFile (0) == bankFile; }));
+
+    clickOn (chooser.getActionButton());
+    EXPECT_FALSE (editor->isEnabled()) << "busy until the bank arrives";
+    EXPECT_TRUE (dispatchUntil ([&]
+                                { return editor->isEnabled() && copy().getNumPrograms() == 2; }));
+    EXPECT_EQ (rig.state().getProgramMetadata (0, "name"), "Loaded one");
+    EXPECT_EQ (editor->getProgramLabel().getText(), "Loaded one");
+    bankFile.deleteFile();
+}
+
+TEST_F (MenuWindowTest, StepButtons_FollowTheBrowsersListInNameOrderWithinItsCategory)
+{
+    auto state = stateWithPrograms ({ "d", "b", "c", "a" }, 0);
+    auto presets = state.getChildWithName (StateTreeIds::presets);
+    const char* categories[] = { "Bass", "Lead", "Bass", "Bass" };
+
+    for (int i = 0; i < 4; ++i)
+        presets.getChild (i).setProperty (StateTreeIds::category, categories[i], nullptr);
+
+    rig.processor->setState (state);
+    ASSERT_TRUE (dispatchUntil ([&]
+                                { return copy().getNumPrograms() == 4; }));
+
+    auto& browser = editor->getProgramBrowser();
+    auto& list = browser.getProgramList();
+    const struct
+    {
+        const char* step;
+        int programAfter;
+    } steps[] = {
+        // All programs, in name order: a (3), b (1), c (2), d (0).
+        { "deselect", 0 },
+        { "previous", 0 },
+        { "next", 3 },
+        { "next", 1 },
+        { "previous", 3 },
+        { "previous", 3 },
+        { "last row", 0 },
+        { "next", 0 },
+        // Only the bass programs: a (3), c (2), d (0).
+        { "category Bass", 0 },
+        { "deselect", 0 },
+        { "next", 3 },
+        { "next", 2 },
+        { "next", 0 },
+        { "next", 0 },
+    };
+
+    for (const auto& s : steps)
+    {
+        const juce::String step (s.step);
+
+        if (step == "next")
+            clickOn (editor->getNextProgramButton());
+        else if (step == "previous")
+            clickOn (editor->getPreviousProgramButton());
+        else if (step == "deselect")
+            list.deselectAllRows();
+        else if (step == "last row")
+            list.selectRow (list.getModel()->getNumRows() - 1);
+        else
+            browser.getCategoryList().selectRow (browser.getCategoryModel().getNumRows() > 1 ? 1 : 0);
+
+        settle();
+        EXPECT_TRUE (dispatchUntil ([&]
+                                    { return rig.state().getCurrentProgramIndex() == s.programAfter; }))
+            << step << " -> " << s.programAfter;
+    }
+}
+
 TEST_F (MenuWindowTest, HeaderButtonClicks_OpenTheConfigurationMenuAndTheAboutBox)
 {
     clickOn (editor->getConfigurationButton());
