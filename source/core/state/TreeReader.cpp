@@ -1,5 +1,8 @@
 #include "core/state/TreeReader.h"
 
+#include "core/state/TreeStreamBuilder.h"
+#include "core/state/TreeStreamFormat.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -8,24 +11,7 @@ namespace Halvorn
 {
 namespace
 {
-// Type bytes of juce::var's stream form.
-constexpr uint8_t varInt = 1;
-constexpr uint8_t varBoolTrue = 2;
-constexpr uint8_t varBoolFalse = 3;
-constexpr uint8_t varDouble = 4;
-constexpr uint8_t varString = 5;
-constexpr uint8_t varInt64 = 6;
-constexpr uint8_t varArray = 7;
-constexpr uint8_t varBinary = 8;
-
-// Length field of a fixed-size var: the type byte plus its payload.
-constexpr int64_t boolVarBytes = 1;
-constexpr int64_t intVarBytes = 1 + 4;
-constexpr int64_t wideVarBytes = 1 + 8;
-
-// A compressed int is a size byte (top bit: negative) followed by at most 4 bytes.
-constexpr uint8_t compressedIntSignBit = 0x80;
-constexpr int maxCompressedIntBytes = 4;
+using namespace TreeStreamFormat;
 
 // Smallest encodings, used to refuse counts that cannot fit the bytes left:
 // a node is a one-character name, its terminator and two zero counts; a property is
@@ -197,10 +183,8 @@ private:
         if (numBytes > maxCompressedIntBytes || remaining() < static_cast<size_t> (numBytes))
             return false;
 
-        uint32_t magnitude = 0;
-
-        for (int i = 0; i < numBytes; ++i)
-            magnitude |= static_cast<uint32_t> (data[position++]) << (8 * i);
+        auto magnitude = static_cast<uint32_t> (readLittleEndian (data + position, numBytes));
+        position += static_cast<size_t> (numBytes);
 
         // JUCE reads the magnitude as a signed int before applying the sign.
         auto asRead = static_cast<int64_t> (static_cast<int32_t> (magnitude));
@@ -317,7 +301,7 @@ juce::ValueTree readTreeChecked (const void* data, size_t size)
     if (! isWellFormedTreeStream (data, size))
         return {};
 
-    return juce::ValueTree::readFromData (data, size);
+    return buildTreeFromCheckedStream (static_cast<const uint8_t*> (data), size);
 }
 
 juce::ValueTree readTreeFileChecked (const juce::File& file, const juce::Identifier& rootType)
