@@ -73,6 +73,24 @@ void VelmoraAudioProcessor::tellHostValue (int index, float value)
     juce::AudioProcessor::sendParamChangeMessageToListeners (index, value);
 }
 
+void VelmoraAudioProcessor::announceAllValuesToHost()
+{
+    if (! allValuesAnnouncementPending.exchange (true))
+        guiQueue.queue (&VelmoraAudioProcessor::tellHostAllValues, this);
+}
+
+void VelmoraAudioProcessor::tellHostAllValues()
+{
+    // Cleared first: a change made while the values are read is announced again.
+    allValuesAnnouncementPending = false;
+
+    for (int index = 0; index < kNumHostParameters; ++index)
+        tellHostValue (index, getParameter (index));
+
+    // Hosts of the 2.4 ABI read every value again on a display update.
+    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
+}
+
 //==============================================================================
 bool VelmoraAudioProcessor::mustForwardToMessageThread() const
 {

@@ -14,6 +14,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 
 namespace Halvorn
@@ -33,8 +34,9 @@ class VelmoraAudioProcessor : public juce::AudioProcessor,
                               public AutomationManager::Host
 {
 public:
-    /** Registered with the state on "Audio" while the processor is prepared; it hears every
-        state notification and ignores it. */
+    /** Registered with the state on "Audio" while the processor is prepared. A new current
+        program or a restored state has just put its values into the parameter objects, so
+        the host is told all values again; the other notifications change no value. */
     class PluginStateListenerAdapter : public PluginState::Listener
     {
     public:
@@ -45,9 +47,11 @@ public:
 
         void currentProgramChanged (int) override
         {
+            owner.announceAllValuesToHost();
         }
         void stateChanged (juce::ValueTree) override
         {
+            owner.announceAllValuesToHost();
         }
         void programChanged (int, juce::ValueTree) override
         {
@@ -57,7 +61,7 @@ public:
         }
 
     private:
-        [[maybe_unused]] VelmoraAudioProcessor& owner;
+        VelmoraAudioProcessor& owner;
     };
 
     /** Tempo assumed when the host reports none, in beats per minute. */
@@ -109,6 +113,12 @@ public:
     void setParameter (int index, float value) override;
     using juce::AudioProcessor::getParameterName;
     using juce::AudioProcessor::getParameterText;
+
+    /** Has every host parameter's present value sent to the host listeners from the message
+        thread, so that hosts which keep their own copy of the values (LV2 hosts, generic
+        editors) show what a restore or program change loaded. Any thread; never waits, and
+        a burst of calls gives one announcement. */
+    void announceAllValuesToHost();
 
     /** Tells the host listeners, last registered first, of a value the host did not set
         itself (the editor's edits, the MIDI mapping). Under the VST3 wrapper, calls off the
@@ -207,6 +217,7 @@ private:
     void tellHostGestureBegan (int index);
     void tellHostGestureEnded (int index);
     void tellHostValue (int index, float value);
+    void tellHostAllValues();
 
     /** Brings a state that is about to be applied into shape: false (leave the state alone)
         when it holds no program, else its current program index is clamped into the bank. */
@@ -214,6 +225,8 @@ private:
 
     // prepareToPlay may come again without releaseResources; the listeners are registered once.
     bool listenersRegistered = false;
+    // Set while an announcement of all values waits on "GuiCallQueue".
+    std::atomic<bool> allValuesAnnouncementPending{ false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraAudioProcessor)
 };
