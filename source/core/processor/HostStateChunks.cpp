@@ -4,6 +4,7 @@
 #include "core/processor/VelmoraAudioProcessor.h"
 #include "core/state/StateTreeIds.h"
 #include "core/state/TreeReader.h"
+#include "core/state/TreeStreamWriter.h"
 
 namespace Halvorn
 {
@@ -24,13 +25,6 @@ bool isRawLegacy (const void* data, int size, size_t expectedSize)
 
     const auto* bytes = static_cast<const unsigned char*> (data);
     return readLittleEndian32 (bytes + kRawFormatWordOffset) == kRawFormatWord && readLittleEndian32 (bytes + kRawParameterCountOffset) == kRawParameterCount;
-}
-
-void writeTree (const juce::ValueTree& tree, juce::MemoryBlock& destData)
-{
-    destData.reset();
-    juce::MemoryOutputStream stream (destData, false);
-    tree.writeToStream (stream);
 }
 
 // The whole-number value of a stored index brought into 0..size-1; anything that is not a
@@ -70,7 +64,7 @@ bool VelmoraAudioProcessor::prepareStateToApply (juce::ValueTree& newState)
 //==============================================================================
 void VelmoraAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    writeTree (state.copyState(), destData);
+    writeTreeToBlock (state.copyState(), destData);
 }
 
 void VelmoraAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
@@ -82,7 +76,7 @@ void VelmoraAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock
         return;
     }
 
-    writeTree (state.copyProgramTree (state.getCurrentProgramIndex()), destData);
+    writeTreeToBlock (state.copyProgramTree (state.getCurrentProgramIndex()), destData);
 }
 
 void VelmoraAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

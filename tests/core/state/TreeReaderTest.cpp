@@ -1,7 +1,11 @@
+#include "core/presets/VelmoraPresetProvider.h"
+#include "core/state/PluginProcessorState.h"
 #include "core/state/TreeReader.h"
+#include "core/state/TreeStreamWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using namespace Halvorn;
@@ -116,6 +120,25 @@ TEST (TreeReader, BuildsExactlyWhatJuceReadsFromTheSameBytes)
         const auto tree = read (c.bytes);
         ASSERT_TRUE (tree.isValid()) << c.what;
         EXPECT_EQ (toBytes (tree), asJuceReadsIt (c.bytes)) << c.what;
+    }
+}
+
+TEST (TreeStreamWriter, WritesWhatJuceWrites)
+{
+    auto rich = makeRichTree();
+    rich.setProperty ("negative", -70000, nullptr);
+    rich.setProperty ("nan", std::nan (""), nullptr);
+    rich.setProperty ("empty", juce::String(), nullptr);
+    rich.setProperty ("undefined", juce::var::undefined(), nullptr);
+
+    const auto factoryState = PluginProcessorState::createState (VelmoraPresetProvider());
+
+    for (const auto& tree : { rich, factoryState, juce::ValueTree ("single"), makeChain (maxStoredTreeDepth), juce::ValueTree() })
+    {
+        juce::MemoryBlock written ("old content", 11);
+        writeTreeToBlock (tree, written);
+        const auto* bytes = static_cast<const uint8_t*> (written.getData());
+        EXPECT_EQ (Bytes (bytes, bytes + written.getSize()), toBytes (tree)) << tree.getType().toString();
     }
 }
 
