@@ -114,10 +114,11 @@ public:
     using juce::AudioProcessor::getParameterName;
     using juce::AudioProcessor::getParameterText;
 
-    /** Has every host parameter's present value sent to the host listeners from the message
-        thread, so that hosts which keep their own copy of the values (LV2 hosts, generic
-        editors) show what a restore or program change loaded. Any thread; never waits, and
-        a burst of calls gives one announcement. */
+    /** Has every host parameter whose present value differs from the last one the host set
+        or was told sent to the host listeners from the message thread, so that hosts which
+        keep their own copy of the values (LV2 hosts, generic editors) show what a restore or
+        program change loaded. Any thread; never waits, and a burst of calls gives one
+        announcement. */
     void announceAllValuesToHost();
 
     /** Tells the host listeners, last registered first, of a value the host did not set
@@ -218,6 +219,7 @@ private:
     void tellHostGestureEnded (int index);
     void tellHostValue (int index, float value);
     void tellHostAllValues();
+    void rememberValuesKnownToHost();
 
     /** Brings a state that is about to be applied into shape: false (leave the state alone)
         when it holds no program, else its current program index is clamped into the bank. */
@@ -227,6 +229,8 @@ private:
     bool listenersRegistered = false;
     // Set while an announcement of all values waits on "GuiCallQueue".
     std::atomic<bool> allValuesAnnouncementPending{ false };
+    // The value of each host parameter as the host knows it: the last one it set or was told.
+    std::atomic<float> valuesKnownToHost[kNumHostParameters];
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraAudioProcessor)
 };

@@ -379,25 +379,28 @@ TEST (StateChunks, RestoresAndProgramChangesTellTheHostEveryNewValue)
         harness.render (512);
         ProcessorHarness::runMessageLoop();
 
+        // What a host that keeps its own copy of the values (as LV2 hosts do) shows: the
+        // values it knew, updated by what it hears.
+        std::map<int, float> shown;
+
+        for (int index = 0; index < kNumHostParameters; ++index)
+            shown[index] = processor.getParameter (index);
+
         VelmoraTest::HostListener host;
         processor.addListener (&host);
         c.change();
         ProcessorHarness::runMessageLoop();
         processor.removeListener (&host);
 
-        // What a host that keeps its own copy of the values (as LV2 hosts do) shows now.
-        std::map<int, float> shown;
-
         for (const auto& event : host.events)
             if (event.kind == VelmoraTest::HostListener::Kind::value)
                 shown[event.index] = event.value;
-
-        ASSERT_EQ ((int) shown.size(), kNumHostParameters);
 
         for (const auto& [index, value] : shown)
             EXPECT_EQ (value, processor.getParameter (index)) << "parameter " << index;
 
         EXPECT_NE (shown[kLpfResonance], 0.4140625f);
+        EXPECT_LT (host.count (VelmoraTest::HostListener::Kind::value), kNumHostParameters) << "only the values that changed";
         EXPECT_EQ (host.count (VelmoraTest::HostListener::Kind::begin), 0);
     }
 }
