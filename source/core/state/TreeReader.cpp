@@ -134,6 +134,40 @@ private:
     int count = 0;
 };
 
+/** The names met last, in slots chosen by their length and end bytes, so that the few
+    names a tree repeats on every node are recognised with one comparison. Every name held
+    here has passed the checks already. */
+class RecentNames
+{
+public:
+    bool holds (const uint8_t* name, size_t length) const
+    {
+        const auto& slot = slots[slotOf (name, length)];
+        return slot.length == length && std::memcmp (slot.name, name, length) == 0;
+    }
+
+    void remember (const uint8_t* name, size_t length)
+    {
+        slots[slotOf (name, length)] = { name, length };
+    }
+
+private:
+    static constexpr size_t numSlots = 32;
+
+    static size_t slotOf (const uint8_t* name, size_t length)
+    {
+        return (length * 7 + name[0] * 3u + name[length - 1]) % numSlots;
+    }
+
+    struct Slot
+    {
+        const uint8_t* name = nullptr;
+        size_t length = 0;
+    };
+
+    Slot slots[numSlots];
+};
+
 /** Walks a tree stream the way JUCE's readers would, without building anything. */
 class TreeStreamWalker
 {
@@ -165,8 +199,13 @@ private:
 
         auto length = static_cast<size_t> (terminator - start);
 
-        if (! isStrictUtf8 (start, length) || ! names.note (start, length))
-            return false;
+        if (! recentNames.holds (start, length))
+        {
+            if (! isStrictUtf8 (start, length) || ! names.note (start, length))
+                return false;
+
+            recentNames.remember (start, length);
+        }
 
         position += length + 1;
         return true;
@@ -285,6 +324,7 @@ private:
     size_t size;
     size_t position = 0;
     DistinctNames names;
+    RecentNames recentNames;
 };
 }
 

@@ -1,5 +1,6 @@
 #include "core/state/TreeStreamBuilder.h"
 
+#include "core/state/TreeNode.h"
 #include "core/state/TreeStreamFormat.h"
 
 #include <cstring>
@@ -127,13 +128,27 @@ private:
         tree than the path up to the root. */
     juce::ValueTree buildNode (juce::ValueTree& parent)
     {
-        juce::ValueTree node (readName());
+        const auto type = readName();
         const auto numProperties = readCount();
+        auto node = numProperties <= maxPropertiesAtOnce ? buildNodeWithProperties (type, numProperties)
+                                                         : juce::ValueTree (type);
 
-        for (int i = 0; i < numProperties; ++i)
+        // A node with many properties, or a name given twice (where JUCE keeps the first
+        // place and the last value), takes them one by one.
+        if (! node.isValid())
         {
-            const auto name = readName();
-            node.setProperty (name, readVar(), nullptr);
+            node = juce::ValueTree (type);
+
+            for (int i = 0; i < numProperties; ++i)
+                node.setProperty (pending[i].name, std::move (pending[i].value), nullptr);
+        }
+        else if (numProperties > maxPropertiesAtOnce)
+        {
+            for (int i = 0; i < numProperties; ++i)
+            {
+                const auto name = readName();
+                node.setProperty (name, readVar(), nullptr);
+            }
         }
 
         if (parent.isValid())
@@ -147,8 +162,30 @@ private:
         return node;
     }
 
+    /** Reads numProperties properties into pending; the node holding them when their names
+        all differ, otherwise an invalid tree (pending then holds them still). */
+    juce::ValueTree buildNodeWithProperties (const juce::Identifier& type, int numProperties)
+    {
+        bool allDiffer = true;
+
+        for (int i = 0; i < numProperties; ++i)
+        {
+            pending[i].name = readName();
+            pending[i].value = readVar();
+
+            for (int k = 0; k < i; ++k)
+                allDiffer = allDiffer && pending[k].name != pending[i].name;
+        }
+
+        return allDiffer ? createTreeNode (type, pending, numProperties) : juce::ValueTree();
+    }
+
+    // Most properties read ahead and handed to a node at once; a program has six.
+    static constexpr int maxPropertiesAtOnce = 8;
+
     const uint8_t* data;
     size_t position = 0;
+    juce::NamedValueSet::NamedValue pending[maxPropertiesAtOnce];
     std::unordered_map<std::string_view, juce::Identifier> identifiers;
 };
 }
