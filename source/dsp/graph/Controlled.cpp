@@ -1,4 +1,5 @@
 #include "dsp/graph/Controlled.h"
+#include "dsp/graph/SameValue.h"
 
 #include <algorithm>
 #include <cassert>
@@ -52,20 +53,51 @@ void Controlled::inputControl (int n)
     // The ramp's state in locals, so that it stays in registers while the values are written.
     float value = current, step = increment, end = target;
     int position = segmentPosition;
+    int j = 0;
 
-    for (int j = 0; j < n; ++j)
+    // The rest of the running segment.
+    for (; j < n && position < kControlRateFactor; ++j, ++position)
     {
-        if (position == kControlRateFactor)
-        {
-            value = end;
-            end = controlValues[readPosition++];
-            step = (end - value) * kControlRateScale;
-            position = 0;
-        }
-
         controlValues[j] = value;
         value = value + step;
-        ++position;
+    }
+
+    // Whole segments. Each starts afresh from the previous control value, so the segments do not
+    // wait on one another. A segment that steps by zero leaves a normal value or +0 as it is (-0
+    // would turn into +0, and a denormal into 0 under denormals-are-zero), so it is written as
+    // one run of that value.
+    for (; j + kControlRateFactor <= n; j += kControlRateFactor)
+    {
+        value = end;
+        end = controlValues[readPosition++];
+        step = (end - value) * kControlRateScale;
+
+        if (step == 0.0f && (std::isnormal (value) || isSameValue (value, 0.0f)))
+        {
+            std::fill (controlValues + j, controlValues + j + kControlRateFactor, value);
+            continue;
+        }
+
+        for (int k = 0; k < kControlRateFactor; ++k)
+        {
+            controlValues[j + k] = value;
+            value = value + step;
+        }
+    }
+
+    // The start of a segment the next pull finishes.
+    if (j < n)
+    {
+        value = end;
+        end = controlValues[readPosition++];
+        step = (end - value) * kControlRateScale;
+        position = 0;
+
+        for (; j < n; ++j, ++position)
+        {
+            controlValues[j] = value;
+            value = value + step;
+        }
     }
 
     current = value;
