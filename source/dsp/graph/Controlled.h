@@ -56,6 +56,19 @@ protected:
         return false;
     }
 
+    /** The index within the next pull of the first sample that applies its control value. */
+    int samplesUntilControlSample() const noexcept
+    {
+        return controlCounter == updateInterval ? 0 : updateInterval - controlCounter;
+    }
+
+    /** Advances the control counter as n calls of isControlSample would. */
+    void skipControlSamples (int n) noexcept
+    {
+        if (n > 0)
+            controlCounter = (controlCounter - 1 + n) % updateInterval + 1;
+    }
+
 private:
     Processor* controlInput = nullptr;
     alignas (kBufferAlignment) float controlValues[kMaxBlockSize];
