@@ -28,6 +28,7 @@ constexpr int kLineSamples = ModDelay::kLineLength + 1;
 ModDelay::ModDelay()
     : line (new float[kLineSamples])
 {
+    setReadsControlSamplesOnly();
 }
 
 void ModDelay::process (float* buffer, int n)
@@ -112,12 +113,13 @@ bool ModDelay::passesWithoutDelay (const float* buffer, int n)
     // At no delay with no ramp, control values of 0 keep the delay at 0 and every sample is only
     // written to the line. Adding a zero step again gives what the first addition gave, so one
     // step per control segment leaves the delay the very zero the per-sample ramp would.
-    if (! (delay == 0.0 && increment == 0.0))
+    const int interval = getUpdateInterval();
+
+    if (! (delay == 0.0 && increment == 0.0) || interval <= 0)
         return false;
 
     const bool hasControl = getControlInput() != nullptr;
     const float* controlValues = getControlValues();
-    const int interval = getUpdateInterval();
     const int first = hasControl ? samplesUntilControlSample() : n;
 
     for (int i = first; i < n; i += interval)

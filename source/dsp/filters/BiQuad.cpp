@@ -154,6 +154,7 @@ bool isBounded (const Coefficients<Real>& c, int type)
 
 BiQuad::BiQuad (int)
 {
+    setReadsControlSamplesOnly();
     BiQuad::calculateCoeffs();
 }
 

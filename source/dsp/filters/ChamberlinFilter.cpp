@@ -28,6 +28,7 @@ constexpr float kMinimumDamping = 0.001f;
 
 ChamberlinFilter::ChamberlinFilter()
 {
+    setReadsControlSamplesOnly();
     ChamberlinFilter::calculateCoeffs();
 }
 

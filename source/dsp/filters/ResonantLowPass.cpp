@@ -30,6 +30,11 @@ constexpr float kFeedbackCurve = 1.1f;
 constexpr float kInputScale = 0.5f;
 }
 
+ResonantLowPass::ResonantLowPass()
+{
+    setReadsControlSamplesOnly();
+}
+
 void ResonantLowPass::process (float* buffer, int n)
 {
     if (auto* other = channelPair.getPartner())

@@ -12,6 +12,9 @@ namespace SPKit
 class ResonantLowPass : public virtual Controlled
 {
 public:
+    /** A filter with cutoff and resonance 0. */
+    ResonantLowPass();
+
     /** Filters the input in place, applying a cutoff from the control input every update interval. */
     void process (float* buffer, int n) override;
 

@@ -50,6 +50,12 @@ void Controlled::inputControl (int n)
     int readPosition = kMaxBlockSize - controlCount;
     controlInput->process (controlValues + readPosition, controlCount);
 
+    if (readsControlSamplesOnly && updateInterval > 0)
+    {
+        interpolateAtControlSamples (readPosition, n);
+        return;
+    }
+
     // The ramp's state in locals, so that it stays in registers while the values are written.
     float value = current, step = increment, end = target;
     int position = segmentPosition;
@@ -98,6 +104,52 @@ void Controlled::inputControl (int n)
             controlValues[j] = value;
             value = value + step;
         }
+    }
+
+    current = value;
+    increment = step;
+    target = end;
+    segmentPosition = position;
+}
+
+void Controlled::interpolateAtControlSamples (int readPosition, int n)
+{
+    // The same ramp as inputControl, sample for sample, but the value is only carried forward (by
+    // the same additions in the same order) as far as the next sample that applies one, and to the
+    // end of the pull. A segment starts afresh from the previous control value, so the value at
+    // the end of a segment the pull runs past is never needed.
+    float value = current, step = increment, end = target;
+    int position = segmentPosition;
+    int nextControlSample = samplesUntilControlSample();
+    int j = 0;
+
+    while (j < n)
+    {
+        if (position == kControlRateFactor)
+        {
+            value = end;
+            end = controlValues[readPosition++];
+            step = (end - value) * kControlRateScale;
+            position = 0;
+        }
+
+        const int segmentEnd = std::min (n, j + kControlRateFactor - position);
+        int at = j; // the sample whose ramp value is in value
+
+        for (; nextControlSample < segmentEnd; nextControlSample += updateInterval)
+        {
+            for (; at < nextControlSample; ++at)
+                value = value + step;
+
+            controlValues[nextControlSample] = value;
+        }
+
+        if (segmentEnd == n)
+            for (; at < n; ++at)
+                value = value + step;
+
+        position += segmentEnd - j;
+        j = segmentEnd;
     }
 
     current = value;

@@ -56,6 +56,13 @@ protected:
         return false;
     }
 
+    /** Declares that this unit reads its control values only on the samples that apply one (those
+        for which isControlSample is true), so inputControl need write no others. */
+    void setReadsControlSamplesOnly() noexcept
+    {
+        readsControlSamplesOnly = true;
+    }
+
     /** The index within the next pull of the first sample that applies its control value. */
     int samplesUntilControlSample() const noexcept
     {
@@ -70,6 +77,9 @@ protected:
     }
 
 private:
+    /** The ramp of inputControl, written only at the samples that apply a control value. */
+    void interpolateAtControlSamples (int readPosition, int n);
+
     Processor* controlInput = nullptr;
     alignas (kBufferAlignment) float controlValues[kMaxBlockSize];
     float current = 0.0f;
@@ -79,6 +89,7 @@ private:
     int controlCounter = kControlRateFactor;
     int segmentPosition = kControlRateFactor;
     bool firstCall = true;
+    bool readsControlSamplesOnly = false;
 };
 
 }
