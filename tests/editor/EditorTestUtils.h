@@ -11,6 +11,22 @@
 
 namespace EditorTest
 {
+/** True in a ThreadSanitizer build, where every step runs many times slower. */
+constexpr bool isThreadSanitizerBuild()
+{
+#if defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 /** Runs the message loop until condition holds or timeoutMs pass; true when it held. */
 inline bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
 {

@@ -169,5 +169,9 @@ int main (int argc, char** argv)
     Bytes rawBankTile{ 0xBB };
     rawBankTile.insert (rawBankTile.end(), raw.begin(), raw.end());
     write (legacy, "raw_bank_tile", rawBankTile);
+
+    // A bank tiled from one letter has no zero byte after the first record's format words,
+    // so every later program's name runs on to the end of the bank.
+    write (legacy, "raw_bank_unterminated_names", Bytes{ 0xBB, 'A' });
     return 0;
 }

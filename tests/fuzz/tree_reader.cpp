@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the checked tree reader and the validators. A tree the
 // reader accepts must be readable again once written, and write the same bytes then
-// (bytes, not values, are compared: a NaN property never equals itself).
+// (bytes, not values, are compared: a NaN property never equals itself), and it must be
+// the tree JUCE's own reader makes of the same bytes.
 #include "core/state/PluginState.h"
 #include "core/state/TreeReader.h"
 
@@ -21,6 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     juce::MemoryOutputStream rewritten;
     tree.writeToStream (rewritten);
+
+    juce::MemoryOutputStream asJuceReadsIt;
+    juce::ValueTree::readFromData (data, size).writeToStream (asJuceReadsIt);
+
+    if (rewritten.getMemoryBlock() != asJuceReadsIt.getMemoryBlock())
+        std::abort();
     auto again = Halvorn::readTreeChecked (rewritten.getData(), rewritten.getDataSize());
 
     juce::MemoryOutputStream rewrittenAgain;

@@ -167,6 +167,24 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, int numBlock
     return rendered;
 }
 
+/** Renders blocks, letting messages run between them, until condition holds or two
+    seconds pass; true when it held. */
+bool renderUntil (juce::AudioPluginInstance& plugin, const std::function<bool()>& condition)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        render (plugin, 1);
+    }
+
+    return true;
+}
+
 void noteOnAtFirstBlock (int blockIndex, juce::MidiBuffer& events)
 {
     if (blockIndex == 0)
@@ -365,10 +383,11 @@ TEST_P (PluginLoadingTest, StateRestoresWithIdenticalBytes)
     render (*plugin, 2);
     EXPECT_EQ (getState (*plugin), saved);
 
-    // An LV2 host learns parameter values only from the plug-in's change
-    // notifications, which a restore does not send yet.
-    if (GetParam().format != Format::lv2)
-        EXPECT_NEAR (masterLevel->getValue(), 0.25f, 1.0e-6f);
+    // An LV2 host learns values only from the plug-in's change notifications, which
+    // reach it from the plug-in's message thread through the blocks that follow.
+    EXPECT_TRUE (renderUntil (*plugin, [&]
+                              { return std::abs (masterLevel->getValue() - 0.25f) < 1.0e-6f; }))
+        << "the host still shows " << masterLevel->getValue();
 
     if (GetParam().format == Format::abi24)
     {

@@ -160,6 +160,11 @@ bool isTaggedChunk (const void* data, int size)
         return false;
 
     const auto* bytes = static_cast<const unsigned char*> (data);
+
+    // Most data a host hands over is a tree: its length field settles that before any copy.
+    if (readLittleEndian32 (bytes + payloadLengthOffset) != (uint32_t) size - IChunk::headerSize)
+        return false;
+
     std::vector<unsigned char> copy (bytes, bytes + size);
     return walkTaggedRecords (IChunk (copy), [] (const TaggedRecord&) {});
 }

@@ -28,16 +28,46 @@ constexpr float rawVelocitySensitivity = 1.0f / 3.0f;
 
 const juce::String importedCategory{ "Imported" };
 
+/** Each byte as one character, 128 to 255 as the Latin-1 characters. A raw record's name
+    may run on through the rest of a bank, so names can be long: runs of ASCII, which is
+    UTF-8 already, are copied whole, eight bytes checked at a time, and only the bytes from
+    128 up are encoded one by one. */
 juce::String latin1ToString (const std::string& bytes)
 {
-    std::vector<juce::juce_wchar> characters;
-    characters.reserve (bytes.size() + 1);
+    constexpr uint64_t highBitOfEveryByte = 0x8080808080808080ull;
+    constexpr size_t wordBytes = sizeof (uint64_t);
 
-    for (auto byte : bytes)
-        characters.push_back ((juce::juce_wchar) (unsigned char) byte);
+    std::string utf8;
+    utf8.reserve (bytes.size() * 2);
+    size_t position = 0;
 
-    characters.push_back (0);
-    return juce::String (juce::CharPointer_UTF32 (characters.data()));
+    while (position < bytes.size())
+    {
+        auto asciiEnd = position;
+
+        for (uint64_t word = 0; asciiEnd + wordBytes <= bytes.size(); asciiEnd += wordBytes)
+        {
+            std::memcpy (&word, bytes.data() + asciiEnd, wordBytes);
+
+            if ((word & highBitOfEveryByte) != 0)
+                break;
+        }
+
+        while (asciiEnd < bytes.size() && (unsigned char) bytes[asciiEnd] < 0x80)
+            ++asciiEnd;
+
+        utf8.append (bytes, position, asciiEnd - position);
+        position = asciiEnd;
+
+        if (position < bytes.size())
+        {
+            const auto latin1 = (unsigned char) bytes[position++];
+            utf8.push_back ((char) (0xc0 | (latin1 >> 6)));
+            utf8.push_back ((char) (0x80 | (latin1 & 0x3f)));
+        }
+    }
+
+    return juce::String (juce::CharPointer_UTF8 (utf8.data()), juce::CharPointer_UTF8 (utf8.data() + utf8.size()));
 }
 
 int smallestLegacyParameter (const std::vector<MidiControl::Entry>& entries)

@@ -1,6 +1,9 @@
 #include "core/display/VelmoraStringConvert.h"
 #include "core/processor/VelmoraAudioProcessor.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace Halvorn
 {
 namespace
@@ -8,6 +11,14 @@ namespace
 // The one program hosts see, named after the product.
 constexpr const char* kProgramName = "Velmora";
 constexpr const char* kUnusedName = "Unused";
+
+bool isSameBits (float a, float b)
+{
+    uint32_t aBits, bBits;
+    std::memcpy (&aBits, &a, sizeof (a));
+    std::memcpy (&bBits, &b, sizeof (b));
+    return aBits == bBits;
+}
 
 // Hosts that show the plug-in's own bank badly when it also reports a program.
 bool hostWantsNoPrograms()
@@ -54,7 +65,10 @@ const juce::String VelmoraAudioProcessor::getParameterText (int index)
 void VelmoraAudioProcessor::setParameter (int index, float value)
 {
     if (auto* parameter = state.getParameterObject (index))
+    {
+        valuesKnownToHost[index] = value;
         parameter->setValue (value);
+    }
 }
 
 void VelmoraAudioProcessor::sendParamChangeMessageToListeners (int index, float value)
@@ -70,7 +84,44 @@ void VelmoraAudioProcessor::sendParamChangeMessageToListeners (int index, float 
 
 void VelmoraAudioProcessor::tellHostValue (int index, float value)
 {
+    valuesKnownToHost[index] = value;
     juce::AudioProcessor::sendParamChangeMessageToListeners (index, value);
+}
+
+void VelmoraAudioProcessor::rememberValuesKnownToHost()
+{
+    for (int index = 0; index < kNumHostParameters; ++index)
+        valuesKnownToHost[index] = getParameter (index);
+}
+
+void VelmoraAudioProcessor::announceAllValuesToHost()
+{
+    if (! allValuesAnnouncementPending.exchange (true))
+        guiQueue.queue (&VelmoraAudioProcessor::tellHostAllValues, this);
+}
+
+void VelmoraAudioProcessor::tellHostAllValues()
+{
+    // Cleared first: a change made while the values are read is announced again.
+    allValuesAnnouncementPending = false;
+
+    bool toldAny = false;
+
+    for (int index = 0; index < kNumHostParameters; ++index)
+    {
+        const auto value = getParameter (index);
+
+        // Compared bit for bit, so that a stored NaN is told once rather than every time.
+        if (! isSameBits (value, valuesKnownToHost[index]))
+        {
+            tellHostValue (index, value);
+            toldAny = true;
+        }
+    }
+
+    // Hosts of the 2.4 ABI read every value again on a display update.
+    if (toldAny)
+        updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include "core/processor/VelmoraAudioProcessor.h"
 #include "core/state/StateTreeIds.h"
 #include "core/state/TreeReader.h"
+#include "core/state/TreeStreamWriter.h"
 
 namespace Halvorn
 {
@@ -24,13 +25,6 @@ bool isRawLegacy (const void* data, int size, size_t expectedSize)
 
     const auto* bytes = static_cast<const unsigned char*> (data);
     return readLittleEndian32 (bytes + kRawFormatWordOffset) == kRawFormatWord && readLittleEndian32 (bytes + kRawParameterCountOffset) == kRawParameterCount;
-}
-
-void writeTree (const juce::ValueTree& tree, juce::MemoryBlock& destData)
-{
-    destData.reset();
-    juce::MemoryOutputStream stream (destData, false);
-    tree.writeToStream (stream);
 }
 
 // The whole-number value of a stored index brought into 0..size-1; anything that is not a
@@ -70,7 +64,12 @@ bool VelmoraAudioProcessor::prepareStateToApply (juce::ValueTree& newState)
 //==============================================================================
 void VelmoraAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    writeTree (state.copyState(), destData);
+    auto copy = state.copyState();
+    writeTreeToBlock (copy, destData);
+
+    // Tens of thousands of nodes take a while to free: the host's thread need not wait
+    // for that. The copy is this call's alone, so any thread may release it.
+    workerQueue.queue ([releasedCopy = std::move (copy)] {});
 }
 
 void VelmoraAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
@@ -82,7 +81,7 @@ void VelmoraAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock
         return;
     }
 
-    writeTree (state.copyProgramTree (state.getCurrentProgramIndex()), destData);
+    writeTreeToBlock (state.copyProgramTree (state.getCurrentProgramIndex()), destData);
 }
 
 void VelmoraAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

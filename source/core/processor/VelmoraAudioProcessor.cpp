@@ -34,6 +34,9 @@ VelmoraAudioProcessor::VelmoraAudioProcessor()
     for (int index = 0; index < kNumHostParameters; ++index)
         addParameter (new HostParameter (*this, index));
 
+    // A host reads the start values when it loads the plug-in.
+    rememberValuesKnownToHost();
+
     synthesizer.addVoice (new VelmoraVoice());
     synthesizer.addSound (new VelmoraSound());
 

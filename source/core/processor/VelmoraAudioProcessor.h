@@ -35,8 +35,9 @@ class VelmoraAudioProcessor : public juce::AudioProcessor,
                               public AutomationManager::Host
 {
 public:
-    /** Registered with the state on "Audio" while the processor is prepared; it hears every
-        state notification and ignores it. */
+    /** Registered with the state on "Audio" while the processor is prepared. A new current
+        program or a restored state has just put its values into the parameter objects, so
+        the host is told all values again; the other notifications change no value. */
     class PluginStateListenerAdapter : public PluginState::Listener
     {
     public:
@@ -47,9 +48,11 @@ public:
 
         void currentProgramChanged (int) override
         {
+            owner.announceAllValuesToHost();
         }
         void stateChanged (juce::ValueTree) override
         {
+            owner.announceAllValuesToHost();
         }
         void programChanged (int, juce::ValueTree) override
         {
@@ -59,7 +62,7 @@ public:
         }
 
     private:
-        [[maybe_unused]] VelmoraAudioProcessor& owner;
+        VelmoraAudioProcessor& owner;
     };
 
     /** Tempo assumed when the host reports none, in beats per minute. */
@@ -111,6 +114,13 @@ public:
     void setParameter (int index, float value) override;
     using juce::AudioProcessor::getParameterName;
     using juce::AudioProcessor::getParameterText;
+
+    /** Has every host parameter whose present value differs from the last one the host set
+        or was told sent to the host listeners from the message thread, so that hosts which
+        keep their own copy of the values (LV2 hosts, generic editors) show what a restore or
+        program change loaded. Any thread; never waits, and a burst of calls gives one
+        announcement. */
+    void announceAllValuesToHost();
 
     /** Tells the host listeners, last registered first, of a value the host did not set
         itself (the editor's edits, the MIDI mapping). Under the VST3 wrapper, calls off the
@@ -230,6 +240,8 @@ private:
     void tellHostGestureBegan (int index);
     void tellHostGestureEnded (int index);
     void tellHostValue (int index, float value);
+    void tellHostAllValues();
+    void rememberValuesKnownToHost();
 
     /** Brings a state that is about to be applied into shape: false (leave the state alone)
         when it holds no program, else its current program index is clamped into the bank. */
@@ -237,6 +249,10 @@ private:
 
     // prepareToPlay may come again without releaseResources; the listeners are registered once.
     bool listenersRegistered = false;
+    // Set while an announcement of all values waits on "GuiCallQueue".
+    std::atomic<bool> allValuesAnnouncementPending{ false };
+    // The value of each host parameter as the host knows it: the last one it set or was told.
+    std::atomic<float> valuesKnownToHost[kNumHostParameters];
 
     // Held by every block and by requests run while the host runs none. The audio thread
     // only tries it: a block that finds it taken plays silence rather than wait.

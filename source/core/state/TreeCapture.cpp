@@ -1,5 +1,7 @@
 #include "core/state/TreeCapture.h"
 
+#include "core/state/TreeNode.h"
+
 namespace Halvorn
 {
 void TreeCapture::clear()
@@ -32,8 +34,8 @@ void TreeCapture::appendNodeOnly (const juce::ValueTree& tree)
 juce::ValueTree TreeCapture::buildInto (juce::ValueTree& parent, int index)
 {
     const auto& node = nodes[nextNode++];
-    juce::ValueTree tree (node.type);
-    applyProperties (tree, node.numProperties);
+    auto tree = createTreeNode (node.type, properties.data() + nextProperty, node.numProperties);
+    nextProperty += (size_t) node.numProperties;
 
     // Attached from the top while it has no children yet: attaching a whole subtree would
     // walk every node of it once more.

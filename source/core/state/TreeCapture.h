@@ -54,11 +54,7 @@ private:
         int numProperties, numChildren;
     };
 
-    struct Property
-    {
-        juce::Identifier name;
-        juce::var value;
-    };
+    using Property = juce::NamedValueSet::NamedValue;
 
     void appendNode (const juce::ValueTree& tree, int numChildren);
     void applyProperties (juce::ValueTree& tree, int numProperties);

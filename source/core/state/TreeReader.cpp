@@ -1,5 +1,8 @@
 #include "core/state/TreeReader.h"
 
+#include "core/state/TreeStreamBuilder.h"
+#include "core/state/TreeStreamFormat.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -8,24 +11,7 @@ namespace Halvorn
 {
 namespace
 {
-// Type bytes of juce::var's stream form.
-constexpr uint8_t varInt = 1;
-constexpr uint8_t varBoolTrue = 2;
-constexpr uint8_t varBoolFalse = 3;
-constexpr uint8_t varDouble = 4;
-constexpr uint8_t varString = 5;
-constexpr uint8_t varInt64 = 6;
-constexpr uint8_t varArray = 7;
-constexpr uint8_t varBinary = 8;
-
-// Length field of a fixed-size var: the type byte plus its payload.
-constexpr int64_t boolVarBytes = 1;
-constexpr int64_t intVarBytes = 1 + 4;
-constexpr int64_t wideVarBytes = 1 + 8;
-
-// A compressed int is a size byte (top bit: negative) followed by at most 4 bytes.
-constexpr uint8_t compressedIntSignBit = 0x80;
-constexpr int maxCompressedIntBytes = 4;
+using namespace TreeStreamFormat;
 
 // Smallest encodings, used to refuse counts that cannot fit the bytes left:
 // a node is a one-character name, its terminator and two zero counts; a property is
@@ -148,6 +134,40 @@ private:
     int count = 0;
 };
 
+/** The names met last, in slots chosen by their length and end bytes, so that the few
+    names a tree repeats on every node are recognised with one comparison. Every name held
+    here has passed the checks already. */
+class RecentNames
+{
+public:
+    bool holds (const uint8_t* name, size_t length) const
+    {
+        const auto& slot = slots[slotOf (name, length)];
+        return slot.length == length && std::memcmp (slot.name, name, length) == 0;
+    }
+
+    void remember (const uint8_t* name, size_t length)
+    {
+        slots[slotOf (name, length)] = { name, length };
+    }
+
+private:
+    static constexpr size_t numSlots = 32;
+
+    static size_t slotOf (const uint8_t* name, size_t length)
+    {
+        return (length * 7 + name[0] * 3u + name[length - 1]) % numSlots;
+    }
+
+    struct Slot
+    {
+        const uint8_t* name = nullptr;
+        size_t length = 0;
+    };
+
+    Slot slots[numSlots];
+};
+
 /** Walks a tree stream the way JUCE's readers would, without building anything. */
 class TreeStreamWalker
 {
@@ -179,8 +199,13 @@ private:
 
         auto length = static_cast<size_t> (terminator - start);
 
-        if (! isStrictUtf8 (start, length) || ! names.note (start, length))
-            return false;
+        if (! recentNames.holds (start, length))
+        {
+            if (! isStrictUtf8 (start, length) || ! names.note (start, length))
+                return false;
+
+            recentNames.remember (start, length);
+        }
 
         position += length + 1;
         return true;
@@ -197,10 +222,8 @@ private:
         if (numBytes > maxCompressedIntBytes || remaining() < static_cast<size_t> (numBytes))
             return false;
 
-        uint32_t magnitude = 0;
-
-        for (int i = 0; i < numBytes; ++i)
-            magnitude |= static_cast<uint32_t> (data[position++]) << (8 * i);
+        auto magnitude = static_cast<uint32_t> (readLittleEndian (data + position, numBytes));
+        position += static_cast<size_t> (numBytes);
 
         // JUCE reads the magnitude as a signed int before applying the sign.
         auto asRead = static_cast<int64_t> (static_cast<int32_t> (magnitude));
@@ -301,6 +324,7 @@ private:
     size_t size;
     size_t position = 0;
     DistinctNames names;
+    RecentNames recentNames;
 };
 }
 
@@ -317,7 +341,7 @@ juce::ValueTree readTreeChecked (const void* data, size_t size)
     if (! isWellFormedTreeStream (data, size))
         return {};
 
-    return juce::ValueTree::readFromData (data, size);
+    return buildTreeFromCheckedStream (static_cast<const uint8_t*> (data), size);
 }
 
 juce::ValueTree readTreeFileChecked (const juce::File& file, const juce::Identifier& rootType)

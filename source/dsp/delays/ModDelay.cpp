@@ -28,6 +28,7 @@ constexpr int kLineSamples = ModDelay::kLineLength + 1;
 ModDelay::ModDelay()
     : line (new float[kLineSamples])
 {
+    setReadsControlSamplesOnly();
 }
 
 void ModDelay::process (float* buffer, int n)
@@ -41,6 +42,9 @@ void ModDelay::process (float* buffer, int n)
         std::fill (line.get() + clearedCount, line.get() + clearEnd, 0.0f);
         clearedCount = clearEnd;
     }
+
+    if (passesWithoutDelay (buffer, n))
+        return;
 
     const bool lineCleared = clearedCount >= kLineSamples;
     const bool hasControl = getControlInput() != nullptr;
@@ -102,6 +106,44 @@ void ModDelay::process (float* buffer, int n)
             buffer[i] = frac * lineSamples[next] + (1.0f - frac) * lineSamples[k];
         }
     }
+}
+
+bool ModDelay::passesWithoutDelay (const float* buffer, int n)
+{
+    // At no delay with no ramp, control values of 0 keep the delay at 0 and every sample is only
+    // written to the line. Adding a zero step again gives what the first addition gave, so one
+    // step per control segment leaves the delay the very zero the per-sample ramp would.
+    const int interval = getUpdateInterval();
+
+    if (! (delay == 0.0 && increment == 0.0) || interval <= 0)
+        return false;
+
+    const bool hasControl = getControlInput() != nullptr;
+    const float* controlValues = getControlValues();
+    const int first = hasControl ? samplesUntilControlSample() : n;
+
+    for (int i = first; i < n; i += interval)
+        if (controlValues[i] != 0.0f)
+            return false;
+
+    if (first > 0 && n > 0)
+        delay = delay + increment;
+
+    for (int i = first; i < n; i += interval)
+    {
+        target = (double) controlValues[i];
+        increment = (target - delay) * kRampStepFraction;
+        delay = delay + increment;
+    }
+
+    if (hasControl)
+        skipControlSamples (n);
+
+    const int beforeEnd = std::min (n, kLineSamples - writeIndex);
+    std::copy (buffer, buffer + beforeEnd, line.get() + writeIndex);
+    std::copy (buffer + beforeEnd, buffer + n, line.get());
+    writeIndex = writeIndex + n < kLineSamples ? writeIndex + n : writeIndex + n - kLineSamples;
+    return true;
 }
 
 void ModDelay::reset()

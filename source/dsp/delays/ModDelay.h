@@ -43,6 +43,10 @@ public:
     virtual void setDelayLengthInput (Processor* p);
 
 private:
+    /** Writes a block to the line and leaves it as it is, when the delay is 0 and stays 0 for the
+        whole block; false (and nothing done) otherwise. */
+    bool passesWithoutDelay (const float* buffer, int n);
+
     std::unique_ptr<float[]> line;
     int writeIndex = 0;
     int clearedCount = 0;

@@ -89,24 +89,51 @@ void StereoDelay::computeBlock (Channel& c, Channel& o, int n)
     // Read both lines in one pass and cross-feed them.
     int pc = c.position;
     int po = o.position;
+    const float crossFeed = crossFeedLevel;
 
-    for (int i = 0; i < n; ++i)
+    if (c.clearIndex < c.clearLimit || o.clearIndex < o.clearLimit)
     {
-        if (pc >= c.length)
-            pc = 0;
-        if (po >= o.length)
-            po = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            if (pc >= c.length)
+                pc = 0;
+            if (po >= o.length)
+                po = 0;
 
-        c.clearStep();
-        o.clearStep();
+            c.clearStep();
+            o.clearStep();
 
-        const float a = c.line[pc];
-        const float b = o.line[po];
-        mixC[i] = a + crossFeedLevel * b;
-        mixO[i] = b + crossFeedLevel * a;
+            const float a = c.line[pc];
+            const float b = o.line[po];
+            mixC[i] = a + crossFeed * b;
+            mixO[i] = b + crossFeed * a;
 
-        ++pc;
-        ++po;
+            ++pc;
+            ++po;
+        }
+    }
+    else
+    {
+        // Both lines are cleared: no clearing step would do anything.
+        const float* const lineC = c.line.get();
+        const float* const lineO = o.line.get();
+        const int lengthC = c.length, lengthO = o.length;
+
+        for (int i = 0; i < n; ++i)
+        {
+            if (pc >= lengthC)
+                pc = 0;
+            if (po >= lengthO)
+                po = 0;
+
+            const float a = lineC[pc];
+            const float b = lineO[po];
+            mixC[i] = a + crossFeed * b;
+            mixO[i] = b + crossFeed * a;
+
+            ++pc;
+            ++po;
+        }
     }
 
     // Each loop reads its channel's mix; a channel without a loop outputs the mix itself and
@@ -134,14 +161,16 @@ void StereoDelay::computeBlock (Channel& c, Channel& o, int n)
         const float* const work = ch->buffer;
         const float feedback = ch->feedbackLevel;
         const bool hasLoop = ch->loopEnd != nullptr;
+        float* const line = ch->line.get();
+        const int length = ch->length;
         int p = ch->position;
 
         for (int i = 0; i < n; ++i)
         {
-            if (p >= ch->length)
+            if (p >= length)
                 p = 0;
 
-            ch->line[p] = hasLoop ? Channel::limitLoopSample (mix[i] + feedback * work[i]) : mix[i];
+            line[p] = hasLoop ? Channel::limitLoopSample (mix[i] + feedback * work[i]) : mix[i];
             ++p;
         }
 

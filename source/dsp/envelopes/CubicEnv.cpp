@@ -12,6 +12,13 @@ constexpr int maxSlopes = 256;
 constexpr float shortestSlopeMs = 1.0f;    // every slope lasts at least this long
 constexpr double arrivedTolerance = 1e-11; // a running slope this close to its level counts as arrived
 constexpr float msPerSecond = 1000.0f;
+
+/** True when adding a zero step leaves value as it is: a normal number or +0 (-0 would turn into
+    +0, and a denormal into 0 under denormals-are-zero). */
+bool holdsUnderZeroStep (double value) noexcept
+{
+    return std::isnormal (value) || (value == 0.0 && ! std::signbit (value));
+}
 }
 
 CubicEnv::CubicEnv()
@@ -40,19 +47,44 @@ void CubicEnv::process (float* buffer, int n)
         int count = counter;
         bool ended = false;
 
-        for (; i < n; ++i)
+        if (step == 0.0 && change == 0.0 && holdsUnderZeroStep (value))
         {
-            ++count;
-            value = value + step;
-            step = step + change;
+            // A flat slope (a sustain): the level stays, only the count runs on. Zero steps added
+            // to a zero step give what the first addition gave.
+            const int begin = i;
 
-            if ((float) count >= duration)
+            for (; i < n; ++i)
             {
-                ended = true;
-                break;
+                ++count;
+
+                if ((float) count >= duration)
+                {
+                    ended = true;
+                    break;
+                }
             }
 
-            buffer[i] = buffer[i] * (float) value;
+            if (count != counter)
+                step = step + change;
+
+            scaleSamples (buffer, begin, i, (float) value);
+        }
+        else
+        {
+            for (; i < n; ++i)
+            {
+                ++count;
+                value = value + step;
+                step = step + change;
+
+                if ((float) count >= duration)
+                {
+                    ended = true;
+                    break;
+                }
+
+                buffer[i] = buffer[i] * (float) value;
+            }
         }
 
         level = value;

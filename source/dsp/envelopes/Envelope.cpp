@@ -1,6 +1,8 @@
 #include "dsp/envelopes/Envelope.h"
 #include "dsp/graph/ScaleSamples.h"
 
+#include <cmath>
+
 namespace SPKit
 {
 
@@ -9,6 +11,13 @@ namespace
 constexpr int maxSlopes = 256;
 constexpr float shortestSlope = 1.1754944e-38f; // the smallest normal float: a slope that ends at its first sample
 constexpr float msPerSecond = 1000.0f;
+
+/** True when adding a zero step leaves value as it is: a normal number or +0 (-0 would turn into
+    +0, and a denormal into 0 under denormals-are-zero). */
+bool holdsUnderZeroStep (double value) noexcept
+{
+    return std::isnormal (value) || (value == 0.0 && ! std::signbit (value));
+}
 }
 
 Envelope::Envelope()
@@ -37,18 +46,39 @@ void Envelope::process (float* buffer, int n)
         int count = counter;
         bool ended = false;
 
-        for (; i < n; ++i)
+        if (step == 0.0 && holdsUnderZeroStep (value))
         {
-            ++count;
-            value = value + step;
+            // A flat slope (a sustain): the level stays, only the count runs on.
+            const int begin = i;
 
-            if ((float) count >= duration)
+            for (; i < n; ++i)
             {
-                ended = true;
-                break;
+                ++count;
+
+                if ((float) count >= duration)
+                {
+                    ended = true;
+                    break;
+                }
             }
 
-            buffer[i] = buffer[i] * (float) value;
+            scaleSamples (buffer, begin, i, (float) value);
+        }
+        else
+        {
+            for (; i < n; ++i)
+            {
+                ++count;
+                value = value + step;
+
+                if ((float) count >= duration)
+                {
+                    ended = true;
+                    break;
+                }
+
+                buffer[i] = buffer[i] * (float) value;
+            }
         }
 
         level = value;

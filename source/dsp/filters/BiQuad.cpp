@@ -154,11 +154,25 @@ bool isBounded (const Coefficients<Real>& c, int type)
 
 BiQuad::BiQuad (int)
 {
+    setReadsControlSamplesOnly();
     BiQuad::calculateCoeffs();
 }
 
 void BiQuad::process (float* buffer, int n)
 {
+    if (auto* other = channelPair.getPartner())
+    {
+        if (channelPair.takePending (buffer, n))
+            return;
+
+        Controlled::process (buffer, n);
+        float* const otherBuffer = other->channelPair.getPendingBlock();
+        other->Controlled::process (otherBuffer, n);
+        processPair (buffer, *other, otherBuffer, n);
+        other->channelPair.setPending();
+        return;
+    }
+
     Controlled::process (buffer, n);
 
     if (getControlInput() == nullptr)
@@ -224,6 +238,91 @@ void BiQuad::filter (float* buffer, int begin, int end) noexcept
             buffer[i] = (float) y;
         }
     }
+}
+
+void BiQuad::processPair (float* buffer, BiQuad& other, float* otherBuffer, int n)
+{
+    const bool controlled = getControlInput() != nullptr;
+    const bool otherControlled = other.getControlInput() != nullptr;
+    int start = 0;
+
+    // Each channel's new gains break the run where they would break it alone; a break for the
+    // other channel only splits a run, which leaves its samples as they are.
+    if (controlled || otherControlled)
+    {
+        const float* gains = getControlValues();
+        const float* otherGains = other.getControlValues();
+
+        for (int i = 0; i < n; ++i)
+        {
+            const bool change = controlled && isControlSample() && ! isSameValue (gains[i], gain);
+            const bool otherChange = otherControlled && other.isControlSample() && ! isSameValue (otherGains[i], other.gain);
+
+            if (change || otherChange)
+            {
+                filterPair (buffer, other, otherBuffer, start, i);
+
+                if (change)
+                    setGain (gains[i]);
+
+                if (otherChange)
+                    other.setGain (otherGains[i]);
+
+                start = i;
+            }
+        }
+    }
+
+    filterPair (buffer, other, otherBuffer, start, n);
+}
+
+void BiQuad::filterPair (float* buffer, BiQuad& other, float* otherBuffer, int begin, int end) noexcept
+{
+    if (precise.active || other.precise.active)
+    {
+        filter (buffer, begin, end);
+        other.filter (otherBuffer, begin, end);
+        return;
+    }
+
+    // The same steps as filter, once for each channel.
+    const float c0 = b0, c1 = b1, c2 = b2, d1 = a1, d2 = a2;
+    float in1 = x1, in2 = x2, out1 = y1, out2 = y2;
+    const float e0 = other.b0, e1 = other.b1, e2 = other.b2, f1 = other.a1, f2 = other.a2;
+    float otherIn1 = other.x1, otherIn2 = other.x2, otherOut1 = other.y1, otherOut2 = other.y2;
+
+    for (int i = begin; i < end; ++i)
+    {
+        const float x = buffer[i];
+        const float y = c0 * x + c1 * in1 + c2 * in2 - d1 * out1 - d2 * out2;
+        in2 = in1;
+        in1 = x;
+        out2 = out1;
+        out1 = y;
+        buffer[i] = y;
+
+        const float u = otherBuffer[i];
+        const float v = e0 * u + e1 * otherIn1 + e2 * otherIn2 - f1 * otherOut1 - f2 * otherOut2;
+        otherIn2 = otherIn1;
+        otherIn1 = u;
+        otherOut2 = otherOut1;
+        otherOut1 = v;
+        otherBuffer[i] = v;
+    }
+
+    x1 = in1;
+    x2 = in2;
+    y1 = out1;
+    y2 = out2;
+    other.x1 = otherIn1;
+    other.x2 = otherIn2;
+    other.y1 = otherOut1;
+    other.y2 = otherOut2;
+}
+
+void BiQuad::pairWith (BiQuad& other)
+{
+    ChannelPair<BiQuad>::pair (*this, other);
 }
 
 void BiQuad::setSamplingRate (float hz)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/graph/ChannelPair.h"
 #include "dsp/graph/Controlled.h"
 
 namespace SPKit
@@ -65,7 +66,13 @@ public:
     /** Recomputes the five normalised coefficients from type, frequency, Q, gain and rate. */
     virtual void calculateCoeffs();
 
+    /** Runs this filter and other, the two channels of a stereo path, in one loop from now on
+        (see ChannelPair); each gives the samples it gives alone. */
+    void pairWith (BiQuad& other);
+
 private:
+    friend class ChannelPair<BiQuad>;
+
     /** Coefficients and memory in double precision, used only while the single-precision
         coefficients of the current setting would be unstable. */
     struct PreciseSection
@@ -78,6 +85,12 @@ private:
     /** Runs the recursion over buffer[begin..end) with the current coefficients. */
     void filter (float* buffer, int begin, int end) noexcept;
 
+    /** Filters both channels' blocks, applying each one's gains from its control input. */
+    void processPair (float* buffer, BiQuad& other, float* otherBuffer, int n);
+
+    /** Runs both recursions over [begin..end) of their blocks with their current coefficients. */
+    void filterPair (float* buffer, BiQuad& other, float* otherBuffer, int begin, int end) noexcept;
+
     int type = peakEQ;
     float frequency = 20.0f;
     float Q = 0.0f;
@@ -85,6 +98,7 @@ private:
     float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
     PreciseSection precise;
+    ChannelPair<BiQuad> channelPair;
 };
 
 }

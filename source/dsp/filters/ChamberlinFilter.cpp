@@ -28,6 +28,7 @@ constexpr float kMinimumDamping = 0.001f;
 
 ChamberlinFilter::ChamberlinFilter()
 {
+    setReadsControlSamplesOnly();
     ChamberlinFilter::calculateCoeffs();
 }
 
@@ -122,16 +123,90 @@ void ChamberlinFilter::filterBlock (float* buffer, int n)
     bandState = band;
 }
 
+template <bool BandOutput>
+void ChamberlinFilter::filterPair (float* buffer, ChamberlinFilter& other, float* otherBuffer, int n)
+{
+    const bool controlled = getControlInput() != nullptr;
+    const bool otherControlled = other.getControlInput() != nullptr;
+    const float* cutoffs = getControlValues();
+    const float* otherCutoffs = other.getControlValues();
+
+    // The same steps as filterBlock, once for each channel.
+    float low = lowState, band = bandState;
+    float coefficient = f, damping = q, scale = inputScale;
+    float otherLow = other.lowState, otherBand = other.bandState;
+    float otherCoefficient = other.f, otherDamping = other.q, otherScale = other.inputScale;
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (controlled && isControlSample())
+        {
+            setCutOff (cutoffs[i]);
+            coefficient = f;
+            damping = q;
+            scale = inputScale;
+        }
+
+        if (otherControlled && other.isControlSample())
+        {
+            other.setCutOff (otherCutoffs[i]);
+            otherCoefficient = other.f;
+            otherDamping = other.q;
+            otherScale = other.inputScale;
+        }
+
+        const float x = buffer[i];
+        low = low + coefficient * band;
+        const float high = scale * x - low - damping * band;
+        band = coefficient * high + band;
+        buffer[i] = BandOutput ? band : high;
+
+        const float y = otherBuffer[i];
+        otherLow = otherLow + otherCoefficient * otherBand;
+        const float otherHigh = otherScale * y - otherLow - otherDamping * otherBand;
+        otherBand = otherCoefficient * otherHigh + otherBand;
+        otherBuffer[i] = BandOutput ? otherBand : otherHigh;
+    }
+
+    lowState = low;
+    bandState = band;
+    other.lowState = otherLow;
+    other.bandState = otherBand;
+}
+
+template <bool BandOutput>
+void ChamberlinFilter::processChannels (float* buffer, int n)
+{
+    if (auto* other = channelPair.getPartner())
+    {
+        if (channelPair.takePending (buffer, n))
+            return;
+
+        Controlled::process (buffer, n);
+        float* const otherBuffer = other->channelPair.getPendingBlock();
+        other->Controlled::process (otherBuffer, n);
+        filterPair<BandOutput> (buffer, *other, otherBuffer, n);
+        other->channelPair.setPending();
+        return;
+    }
+
+    Controlled::process (buffer, n);
+    filterBlock<BandOutput> (buffer, n);
+}
+
+void ChamberlinFilter::pairWith (ChamberlinFilter& other)
+{
+    ChannelPair<ChamberlinFilter>::pair (*this, other);
+}
+
 void ChamberlinHighPass::process (float* buffer, int n)
 {
-    Controlled::process (buffer, n);
-    filterBlock<false> (buffer, n);
+    processChannels<false> (buffer, n);
 }
 
 void ChamberlinBandPass::process (float* buffer, int n)
 {
-    Controlled::process (buffer, n);
-    filterBlock<true> (buffer, n);
+    processChannels<true> (buffer, n);
 }
 
 }

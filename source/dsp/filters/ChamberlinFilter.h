@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/graph/ChannelPair.h"
 #include "dsp/graph/Controlled.h"
 
 namespace SPKit
@@ -32,7 +33,15 @@ public:
     /** Recomputes the integrator coefficient and the damping from cutoff and resonance. */
     virtual void calculateCoeffs();
 
+    /** Runs this filter and other, the two channels of a stereo path with the same output, in one
+        loop from now on (see ChannelPair); each gives the samples it gives alone. */
+    void pairWith (ChamberlinFilter& other);
+
 protected:
+    /** Pulls the input and filters it, together with the partner channel while paired. */
+    template <bool BandOutput>
+    void processChannels (float* buffer, int n);
+
     /** Filters buffer in place, writing the band-pass output when BandOutput is set and the
         high-pass output otherwise. Applies a control value first on every sample that is due one. */
     template <bool BandOutput>
@@ -45,6 +54,15 @@ protected:
     float inputScale = 0.0f;
     float lowState = 0.0f;
     float bandState = 0.0f;
+
+private:
+    friend class ChannelPair<ChamberlinFilter>;
+
+    /** Runs both channels over their blocks, this one in buffer and the partner in its own. */
+    template <bool BandOutput>
+    void filterPair (float* buffer, ChamberlinFilter& other, float* otherBuffer, int n);
+
+    ChannelPair<ChamberlinFilter> channelPair;
 };
 
 /** The state-variable filter's high-pass output: 12 dB per octave below the cutoff. */

@@ -30,8 +30,26 @@ constexpr float kFeedbackCurve = 1.1f;
 constexpr float kInputScale = 0.5f;
 }
 
+ResonantLowPass::ResonantLowPass()
+{
+    setReadsControlSamplesOnly();
+}
+
 void ResonantLowPass::process (float* buffer, int n)
 {
+    if (auto* other = channelPair.getPartner())
+    {
+        if (channelPair.takePending (buffer, n))
+            return;
+
+        Controlled::process (buffer, n);
+        float* const otherBuffer = other->channelPair.getPendingBlock();
+        other->Controlled::process (otherBuffer, n);
+        processPair (buffer, *other, otherBuffer, n);
+        other->channelPair.setPending();
+        return;
+    }
+
     Controlled::process (buffer, n);
 
     const bool controlled = getControlInput() != nullptr;
@@ -59,6 +77,57 @@ void ResonantLowPass::process (float* buffer, int n)
 
     stage1 = s1;
     stage2 = s2;
+}
+
+void ResonantLowPass::processPair (float* buffer, ResonantLowPass& other, float* otherBuffer, int n)
+{
+    const bool controlled = getControlInput() != nullptr;
+    const bool otherControlled = other.getControlInput() != nullptr;
+    const float* cutoffs = getControlValues();
+    const float* otherCutoffs = other.getControlValues();
+
+    // The same steps as process, once for each channel.
+    float s1 = stage1, s2 = stage2;
+    float coefficient = f, loopGain = feedback;
+    float t1 = other.stage1, t2 = other.stage2;
+    float otherCoefficient = other.f, otherLoopGain = other.feedback;
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (controlled && isControlSample())
+        {
+            setCutOff (cutoffs[i]);
+            coefficient = f;
+            loopGain = feedback;
+        }
+
+        if (otherControlled && other.isControlSample())
+        {
+            other.setCutOff (otherCutoffs[i]);
+            otherCoefficient = other.f;
+            otherLoopGain = other.feedback;
+        }
+
+        const float x = kInputScale * buffer[i];
+        s1 = ((s1 - s2) * loopGain + (x - s1)) * coefficient + s1;
+        s2 = (s1 - s2) * coefficient + s2;
+        buffer[i] = s2 + s2;
+
+        const float y = kInputScale * otherBuffer[i];
+        t1 = ((t1 - t2) * otherLoopGain + (y - t1)) * otherCoefficient + t1;
+        t2 = (t1 - t2) * otherCoefficient + t2;
+        otherBuffer[i] = t2 + t2;
+    }
+
+    stage1 = s1;
+    stage2 = s2;
+    other.stage1 = t1;
+    other.stage2 = t2;
+}
+
+void ResonantLowPass::pairWith (ResonantLowPass& other)
+{
+    ChannelPair<ResonantLowPass>::pair (*this, other);
 }
 
 void ResonantLowPass::setSamplingRate (float hz)

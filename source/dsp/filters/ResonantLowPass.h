@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/graph/ChannelPair.h"
 #include "dsp/graph/Controlled.h"
 
 namespace SPKit
@@ -11,6 +12,9 @@ namespace SPKit
 class ResonantLowPass : public virtual Controlled
 {
 public:
+    /** A filter with cutoff and resonance 0. */
+    ResonantLowPass();
+
     /** Filters the input in place, applying a cutoff from the control input every update interval. */
     void process (float* buffer, int n) override;
 
@@ -29,9 +33,19 @@ public:
     /** Sets the resonance, 0 (none) to 1 (strongest, still stable). */
     virtual void setResonance (float r);
 
+    /** Runs this filter and other, the two channels of a stereo path, in one loop from now on
+        (see ChannelPair); each gives the samples it gives alone. */
+    void pairWith (ResonantLowPass& other);
+
 private:
+    friend class ChannelPair<ResonantLowPass>;
+
     void updateFeedback();
 
+    /** Runs both channels over their blocks, this one in buffer and the partner in its own. */
+    void processPair (float* buffer, ResonantLowPass& other, float* otherBuffer, int n);
+
+    ChannelPair<ResonantLowPass> channelPair;
     float cutoff = 0.0f;
     float resonance = 0.0f;
     float f = 0.0f;

@@ -1,4 +1,5 @@
 #include "dsp/graph/Controlled.h"
+#include "dsp/graph/SameValue.h"
 
 #include <algorithm>
 #include <cassert>
@@ -49,11 +50,80 @@ void Controlled::inputControl (int n)
     int readPosition = kMaxBlockSize - controlCount;
     controlInput->process (controlValues + readPosition, controlCount);
 
+    if (readsControlSamplesOnly && updateInterval > 0)
+    {
+        interpolateAtControlSamples (readPosition, n);
+        return;
+    }
+
     // The ramp's state in locals, so that it stays in registers while the values are written.
     float value = current, step = increment, end = target;
     int position = segmentPosition;
+    int j = 0;
 
-    for (int j = 0; j < n; ++j)
+    // The rest of the running segment.
+    for (; j < n && position < kControlRateFactor; ++j, ++position)
+    {
+        controlValues[j] = value;
+        value = value + step;
+    }
+
+    // Whole segments. Each starts afresh from the previous control value, so the segments do not
+    // wait on one another. A segment that steps by zero leaves a normal value or +0 as it is (-0
+    // would turn into +0, and a denormal into 0 under denormals-are-zero), so it is written as
+    // one run of that value.
+    for (; j + kControlRateFactor <= n; j += kControlRateFactor)
+    {
+        value = end;
+        end = controlValues[readPosition++];
+        step = (end - value) * kControlRateScale;
+
+        if (step == 0.0f && (std::isnormal (value) || isSameValue (value, 0.0f)))
+        {
+            std::fill (controlValues + j, controlValues + j + kControlRateFactor, value);
+            continue;
+        }
+
+        for (int k = 0; k < kControlRateFactor; ++k)
+        {
+            controlValues[j + k] = value;
+            value = value + step;
+        }
+    }
+
+    // The start of a segment the next pull finishes.
+    if (j < n)
+    {
+        value = end;
+        end = controlValues[readPosition++];
+        step = (end - value) * kControlRateScale;
+        position = 0;
+
+        for (; j < n; ++j, ++position)
+        {
+            controlValues[j] = value;
+            value = value + step;
+        }
+    }
+
+    current = value;
+    increment = step;
+    target = end;
+    segmentPosition = position;
+}
+
+void Controlled::interpolateAtControlSamples (int readPosition, int n)
+{
+    // The same ramp as inputControl, sample for sample, but the value is only carried forward (by
+    // the same additions in the same order) as far as the next sample that applies one, and to the
+    // end of the pull. A segment starts afresh from the previous control value, so the value at
+    // the end of a segment the pull runs past is never needed.
+    float value = current, step = increment, end = target;
+    int position = segmentPosition;
+    int nextControlSample = samplesUntilControlSample();
+    int j = 0;
+
+    while (j < n)
     {
         if (position == kControlRateFactor)
         {
@@ -63,9 +133,23 @@ void Controlled::inputControl (int n)
             position = 0;
         }
 
-        controlValues[j] = value;
-        value = value + step;
-        ++position;
+        const int segmentEnd = std::min (n, j + kControlRateFactor - position);
+        int at = j; // the sample whose ramp value is in value
+
+        for (; nextControlSample < segmentEnd; nextControlSample += updateInterval)
+        {
+            for (; at < nextControlSample; ++at)
+                value = value + step;
+
+            controlValues[nextControlSample] = value;
+        }
+
+        if (segmentEnd == n)
+            for (; at < n; ++at)
+                value = value + step;
+
+        position += segmentEnd - j;
+        j = segmentEnd;
     }
 
     current = value;

@@ -56,7 +56,30 @@ protected:
         return false;
     }
 
+    /** Declares that this unit reads its control values only on the samples that apply one (those
+        for which isControlSample is true), so inputControl need write no others. */
+    void setReadsControlSamplesOnly() noexcept
+    {
+        readsControlSamplesOnly = true;
+    }
+
+    /** The index within the next pull of the first sample that applies its control value. */
+    int samplesUntilControlSample() const noexcept
+    {
+        return controlCounter == updateInterval ? 0 : updateInterval - controlCounter;
+    }
+
+    /** Advances the control counter as n calls of isControlSample would. */
+    void skipControlSamples (int n) noexcept
+    {
+        if (n > 0)
+            controlCounter = (controlCounter - 1 + n) % updateInterval + 1;
+    }
+
 private:
+    /** The ramp of inputControl, written only at the samples that apply a control value. */
+    void interpolateAtControlSamples (int readPosition, int n);
+
     Processor* controlInput = nullptr;
     alignas (kBufferAlignment) float controlValues[kMaxBlockSize];
     float current = 0.0f;
@@ -66,6 +89,7 @@ private:
     int controlCounter = kControlRateFactor;
     int segmentPosition = kControlRateFactor;
     bool firstCall = true;
+    bool readsControlSamplesOnly = false;
 };
 
 }

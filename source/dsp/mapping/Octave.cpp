@@ -1,4 +1,5 @@
 #include "dsp/mapping/Octave.h"
+#include "dsp/graph/SameValue.h"
 
 #include <cmath>
 
@@ -16,8 +17,23 @@ void Octave::process (float* buffer, int n)
 
     const float octavesPerUnit = range * 0.5f;
 
+    float exponent = lastExponent, ratio = lastRatio;
+
     for (int i = 0; i < n; ++i)
-        buffer[i] = std::exp2 (buffer[i] * octavesPerUnit);
+    {
+        const float x = buffer[i] * octavesPerUnit;
+
+        if (! isSameValue (x, exponent))
+        {
+            exponent = x;
+            ratio = std::exp2 (x);
+        }
+
+        buffer[i] = ratio;
+    }
+
+    lastExponent = exponent;
+    lastRatio = ratio;
 }
 
 }

@@ -20,6 +20,11 @@ private:
     static constexpr float kDefaultRange = 2.0f;
 
     float range = kDefaultRange;
+
+    /** The latest exponent and its power of two: a held control repeats its exponent, and the
+        power need not be computed again. */
+    float lastExponent = 0.0f;
+    float lastRatio = 1.0f;
 };
 
 }

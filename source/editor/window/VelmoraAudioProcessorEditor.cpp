@@ -5,6 +5,7 @@
 #include "editor/menus/HeaderActions.h"
 #include "editor/menus/MenuShowing.h"
 #include "editor/menus/MidiLearnMenu.h"
+#include "editor/programs/EditorPresetFileHost.h"
 #include "editor/programs/ProgramManagerDelegate.h"
 
 namespace Halvorn
@@ -32,6 +33,9 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
     , programBrowser (editorState, gui)
     , lookAndFeel (*this)
     , defaultLook (lookAndFeel)
+    , presetFileHost (std::make_unique<EditorPresetFileHost> (*processor, alert, worker, [this]
+                                                              { busyPhase.enter(); }))
+    , programDelegate (std::make_unique<ProgramManagerDelegate> (*processor, editorState, fileChooser, *presetFileHost))
 {
     setName ("Velmora Editor");
     setSize (editorWidth, editorHeight);
@@ -42,9 +46,9 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
 
     createGui();
 
-    addChildComponent (alertPopup);
+    addChildComponent (alert);
     addChildComponent (infoPopup);
-    addChildComponent (fileChooserPopup);
+    addChildComponent (fileChooser);
 
     for (int i = 0; i < kNumParameters; ++i)
     {
@@ -87,7 +91,6 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
     // the label shows the current program before the constructor returns.
     editorState.addListener (this, guiQueue);
 
-    programDelegate = std::make_unique<ProgramManagerDelegate> (*processor, editorState, fileChooserPopup, presetFileHost);
     programBrowser.setListener (programDelegate.get());
 
     busyOverlay.setBounds (getBounds());
@@ -128,6 +131,11 @@ VelmoraAudioProcessorEditor::~VelmoraAudioProcessorEditor()
 
     // Nothing may use the look once it goes.
     setLookAndFeel (nullptr);
+}
+
+PresetFileHost& VelmoraAudioProcessorEditor::getPresetFileHost() noexcept
+{
+    return *presetFileHost;
 }
 
 //==============================================================================

@@ -17,7 +17,6 @@
 #include "editor/settings/UserDataManager.h"
 #include "editor/state/PluginEditorState.h"
 #include "editor/window/BusyPhase.h"
-#include "editor/window/EditorPresetFileHost.h"
 #include "editor/window/PanelTexts.h"
 #include "engine/parameters/ParameterListener.h"
 #include "engine/parameters/VelmoraParameterIndex.h"
@@ -32,6 +31,7 @@ namespace Halvorn
 {
 class VelmoraAudioProcessor;
 class VelmoraLayout;
+class EditorPresetFileHost;
 
 /** The plug-in window, 865 by 555 pixels, built by the processor on the message thread
     whenever the host opens it and deleted by the host when it closes.
@@ -188,6 +188,21 @@ public:
         return programBrowser;
     }
 
+    /** The window's alert dialog. */
+    AlertPopup& getAlert() noexcept
+    {
+        return alert;
+    }
+
+    /** The window's file dialog. */
+    FileChooserPopup& getFileChooser() noexcept
+    {
+        return fileChooser;
+    }
+
+    /** What the preset file actions work with in this window. */
+    PresetFileHost& getPresetFileHost() noexcept;
+
     /** The control of index, or nullptr. */
     CustomControl* getControl (int index) const;
 
@@ -251,34 +266,16 @@ public:
         return *processor;
     }
 
-    /** The in-window alert dialog. */
-    AlertPopup& getAlert() noexcept
-    {
-        return alertPopup;
-    }
-
     /** The about box. */
     VelmoraInfoPopup& getAboutBox() noexcept
     {
         return infoPopup;
     }
 
-    /** The in-window file dialog. */
-    FileChooserPopup& getFileChooser() noexcept
-    {
-        return fileChooserPopup;
-    }
-
     /** The busy phase of bank replacements. */
     BusyPhase& getBusyPhase() noexcept
     {
         return busyPhase;
-    }
-
-    /** What the preset file actions reach of this window. */
-    PresetFileHost& getPresetFileHost() noexcept
-    {
-        return presetFileHost;
     }
 
 private:
@@ -304,9 +301,10 @@ private:
     ProgramManager programBrowser;
     EditorLookAndFeel lookAndFeel;
     DefaultLookAndFeel defaultLook;
-    AlertPopup alertPopup;
+    AlertPopup alert;
     VelmoraInfoPopup infoPopup;
-    FileChooserPopup fileChooserPopup;
+    FileChooserPopup fileChooser;
+    std::unique_ptr<EditorPresetFileHost> presetFileHost;
     std::unique_ptr<ProgramManagerDelegate> programDelegate;
     std::array<std::unique_ptr<CustomControl>, kNumParameters> controls;
     std::array<std::unique_ptr<ParamDisplay>, kNumParameters> displays;
@@ -321,7 +319,6 @@ private:
     TooltipSingleton tooltipReference;
     juce::ComponentAnimator animator;
     BusyPhase busyPhase{ *this, busyOverlay, animator, *processor };
-    EditorPresetFileHost presetFileHost{ *processor, busyPhase, alertPopup, workerQueue };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraAudioProcessorEditor)
 };

@@ -131,6 +131,12 @@ void VelmoraVoice::buildAudioChains()
         filter->setFrequency (kSpreadShelfHz);
         filter->setType (SPKit::BiQuad::highShelf);
     }
+
+    // The recursive filters of the two chains run side by side, each pulled once per block.
+    lowPassL.pairWith (lowPassR);
+    highPassL.pairWith (highPassR);
+    dcBlockL.pairWith (dcBlockR);
+    spreadFilterL.pairWith (spreadFilterR);
 }
 
 void VelmoraVoice::buildDelaySection()
@@ -200,6 +206,10 @@ void VelmoraVoice::buildDelaySection()
         loop.mute.setMuteInput (&loop.effectsIn);
         loop.mute.setControlled (&loop.filter);
     }
+
+    // The delays pull both channels' filters in one go: the inputs in turn, then the loops.
+    hpfDelayFilterL.pairWith (hpfDelayFilterR);
+    bpfDelayFilterL.pairWith (bpfDelayFilterR);
 }
 
 void VelmoraVoice::buildOutputStages()

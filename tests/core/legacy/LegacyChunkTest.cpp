@@ -213,6 +213,26 @@ TEST (LegacyChunk, UnterminatedRawNameRunsIntoTheFollowingBytes)
     EXPECT_EQ (name, juce::String (std::string (28, 'A')) + juce::String::charToString (0xe8) + juce::String::charToString (3));
 }
 
+TEST (LegacyChunk, NamesTakeEachByteAsItsLatin1Character)
+{
+    // Byte values from the whole range, in names that mix ASCII runs with high bytes at every
+    // position of an eight-byte word.
+    for (int first = 1; first < 256; first += 19)
+    {
+        std::string bytes;
+
+        for (int k = 0; k < 27; ++k)
+            bytes.push_back ((char) (k % 3 == 0 ? 1 + (first + k) % 255 : 'a' + k % 26));
+
+        juce::String expected;
+
+        for (auto byte : bytes)
+            expected += juce::String::charToString ((juce::juce_wchar) (unsigned char) byte);
+
+        EXPECT_EQ (program (makeRawRecord (bytes))[ids::name].toString(), expected) << "from byte " << first;
+    }
+}
+
 TEST (LegacyChunk, RawBankGivesOneHundredImportedPresets)
 {
     Bytes raw;

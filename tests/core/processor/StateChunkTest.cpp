@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <map>
 
 using namespace Halvorn;
 using VelmoraTest::ProcessorHarness;
@@ -340,4 +342,65 @@ TEST (StateChunks, UnderAudioUnitTheProgramChunkCarriesTheWholeState)
     target.render (512);
     EXPECT_EQ (target.processor->state.getNumPrograms(), 254);
     EXPECT_EQ (target.processor->state.getProgramMetadata (11, "category"), "Imported");
+}
+
+TEST (StateChunks, RestoresAndProgramChangesTellTheHostEveryNewValue)
+{
+    ProcessorHarness harness;
+    harness.prepare();
+    harness.renderSamples (4096, 512);
+    auto& processor = *harness.processor;
+    const auto saved = stateOf (processor);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+
+    const Case cases[] = {
+        { "state restore", [&]
+          {
+              processor.setStateInformation (saved.getData(), (int) saved.getSize());
+              harness.render (512);
+          } },
+        { "program change through the fade", [&]
+          {
+              processor.state.getProgramChangeManager().setTargetProgram (5);
+              harness.renderSamples (8192, 512);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor.setParameter (kLpfResonance, 0.4140625f);
+        processor.setParameter (kMasterLevel, 0.125f);
+        harness.render (512);
+        ProcessorHarness::runMessageLoop();
+
+        // What a host that keeps its own copy of the values (as LV2 hosts do) shows: the
+        // values it knew, updated by what it hears.
+        std::map<int, float> shown;
+
+        for (int index = 0; index < kNumHostParameters; ++index)
+            shown[index] = processor.getParameter (index);
+
+        VelmoraTest::HostListener host;
+        processor.addListener (&host);
+        c.change();
+        ProcessorHarness::runMessageLoop();
+        processor.removeListener (&host);
+
+        for (const auto& event : host.events)
+            if (event.kind == VelmoraTest::HostListener::Kind::value)
+                shown[event.index] = event.value;
+
+        for (const auto& [index, value] : shown)
+            EXPECT_EQ (value, processor.getParameter (index)) << "parameter " << index;
+
+        EXPECT_NE (shown[kLpfResonance], 0.4140625f);
+        EXPECT_LT (host.count (VelmoraTest::HostListener::Kind::value), kNumHostParameters) << "only the values that changed";
+        EXPECT_EQ (host.count (VelmoraTest::HostListener::Kind::begin), 0);
+    }
 }

@@ -1,7 +1,11 @@
+#include "core/presets/VelmoraPresetProvider.h"
+#include "core/state/PluginProcessorState.h"
 #include "core/state/TreeReader.h"
+#include "core/state/TreeStreamWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using namespace Halvorn;
@@ -55,6 +59,13 @@ juce::ValueTree makeRichTree()
     return root;
 }
 
+/** What JUCE's own reader makes of bytes, written again: the bytes say every type, value
+    and order, so two trees that write the same bytes were read alike. */
+Bytes asJuceReadsIt (const Bytes& bytes)
+{
+    return toBytes (juce::ValueTree::readFromData (bytes.data(), bytes.size()));
+}
+
 juce::ValueTree makeChain (int depth)
 {
     juce::ValueTree root ("n");
@@ -78,6 +89,56 @@ TEST (TreeReader, AcceptsEveryTreeJuceWrites)
         auto readBack = read (toBytes (tree));
         ASSERT_TRUE (readBack.isValid()) << tree.getType().toString();
         EXPECT_TRUE (readBack.isEquivalentTo (tree)) << tree.getType().toString();
+    }
+}
+
+TEST (TreeReader, BuildsExactlyWhatJuceReadsFromTheSameBytes)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+    };
+
+    // "t\0", property count, ..., child count
+    const std::vector<Case> cases{
+        { "rich tree", toBytes (makeRichTree()) },
+        { "repeated property name: the last value wins in the first place", { 't', 0, 0x01, 3, 'p', 0, 0x01, 1, 2, 'q', 0, 0x01, 1, 3, 'p', 0, 0x01, 5, 1, 7, 0, 0, 0, 0 } },
+        { "unknown value type", { 't', 0, 0x01, 1, 'p', 0, 0x01, 3, 0x42, 1, 2, 0 } },
+        { "text with a zero byte inside", { 't', 0, 0x01, 1, 'p', 0, 0x01, 5, 5, 'a', 0, 'b', 0, 0 } },
+        { "text that is not UTF-8", { 't', 0, 0x01, 1, 'p', 0, 0x01, 4, 5, 0xff, 0xc1, 0, 0 } },
+        { "text without terminator", { 't', 0, 0x01, 1, 'p', 0, 0x01, 3, 5, 'a', 'b', 0 } },
+        { "empty text and empty value", { 't', 0, 0x01, 2, 'p', 0, 0x01, 1, 5, 'q', 0, 0, 0 } },
+        { "negative zero counts", { 't', 0, 0x80, 0x80 } },
+        { "counts written with more bytes than needed", { 't', 0, 0x04, 1, 0, 0, 0, 'p', 0, 0x02, 5, 0, 1, 7, 0, 0, 0, 0x02, 1, 0, 'c', 0, 0, 0 } },
+        { "negative int, NaN and int64", { 't', 0, 0x01, 3, 'i', 0, 0x01, 5, 1, 0xfe, 0xff, 0xff, 0xff, 'd', 0, 0x01, 9, 4, 0, 0, 0, 0, 0, 0, 0xf8, 0x7f, 'l', 0, 0x01, 9, 6, 1, 2, 3, 4, 5, 6, 7, 0x88, 0 } },
+        { "empty array and empty binary", { 't', 0, 0x01, 2, 'a', 0, 0x01, 2, 7, 0, 'b', 0, 0x01, 1, 8, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto tree = read (c.bytes);
+        ASSERT_TRUE (tree.isValid()) << c.what;
+        EXPECT_EQ (toBytes (tree), asJuceReadsIt (c.bytes)) << c.what;
+    }
+}
+
+TEST (TreeStreamWriter, WritesWhatJuceWrites)
+{
+    auto rich = makeRichTree();
+    rich.setProperty ("negative", -70000, nullptr);
+    rich.setProperty ("nan", std::nan (""), nullptr);
+    rich.setProperty ("empty", juce::String(), nullptr);
+    rich.setProperty ("undefined", juce::var::undefined(), nullptr);
+
+    const auto factoryState = PluginProcessorState::createState (VelmoraPresetProvider());
+
+    for (const auto& tree : { rich, factoryState, juce::ValueTree ("single"), makeChain (maxStoredTreeDepth), juce::ValueTree() })
+    {
+        juce::MemoryBlock written ("old content", 11);
+        writeTreeToBlock (tree, written);
+        const auto* bytes = static_cast<const uint8_t*> (written.getData());
+        EXPECT_EQ (Bytes (bytes, bytes + written.getSize()), toBytes (tree)) << tree.getType().toString();
     }
 }
 
@@ -217,6 +278,7 @@ TEST (TreeReader, RandomBytesNeverCrash)
         if (tree.isValid())
         {
             EXPECT_GT (tree.getType().toString().length(), 0);
+            EXPECT_EQ (toBytes (tree), asJuceReadsIt (bytes)) << "run " << run;
         }
     }
 }

@@ -4,6 +4,7 @@
 // The sums hold for x86-64, whose single-precision mathematics library the coefficients come from.
 
 #include "dsp/DspTestUtils.h"
+#include "dsp/delays/ModDelay.h"
 #include "dsp/effects/Limiter.h"
 #include "dsp/effects/Mute.h"
 #include "dsp/effects/Phaser.h"
@@ -18,6 +19,7 @@
 #include "dsp/mapping/Gain.h"
 #include "dsp/mapping/Linear.h"
 #include "dsp/mapping/ModGain.h"
+#include "dsp/mapping/Octave.h"
 #include "dsp/oscillators/LFO.h"
 #include "dsp/oscillators/Squarewave.h"
 
@@ -77,9 +79,10 @@ private:
 class RandomSteps : public Base
 {
 public:
-    RandomSteps (float lowest, float highest, uint32_t seed)
+    RandomSteps (float lowest, float highest, uint32_t seed, float zeroChance = 0.0f)
         : low (lowest)
         , high (highest)
+        , zeros (zeroChance)
         , random (seed)
     {
     }
@@ -90,8 +93,10 @@ public:
         {
             if (held-- <= 0)
             {
-                value = random.uniform (low, high);
-                held = random.below (64);
+                // A zero step holds for a long while, as a control switched off does.
+                const bool zero = zeros > 0.0f && random.chance (zeros);
+                value = zero ? 0.0f : random.uniform (low, high);
+                held = zero ? random.below (4096) : random.below (64);
             }
 
             buffer[i] = value;
@@ -99,7 +104,7 @@ public:
     }
 
 private:
-    float low, high;
+    float low, high, zeros;
     Random random;
     float value = 0.0f;
     int held = 0;
@@ -384,6 +389,51 @@ uint64_t runMute()
                   { mute.setMute (r.chance (0.5f)); });
 }
 
+template <bool delayInput>
+uint64_t runModDelay()
+{
+    ModDelay delay;
+    RandomSteps lengths (0.0f, 2000.0f, 23, 0.5f);
+
+    if (delayInput)
+        delay.setDelayLengthInput (&lengths);
+
+    return drive (delay, 0.05f, [&] (Random& r)
+                  {
+        switch (r.below (4))
+        {
+            case 0: delay.setDelayLength (r.chance (0.5f) ? 0.0f : r.uniform (0.0f, 3000.0f)); break;
+            case 1: delay.setUpdateInterval (r.chance (0.5f) ? 8 : 1 + r.below (16)); break;
+            case 2: delay.reset(); break;
+            default: break;
+        } });
+}
+
+uint64_t runOctave()
+{
+    Octave octave;
+    RandomSteps exponents (-1.0f, 1.0f, 29, 0.2f);
+    octave.setInput (&exponents);
+    octave.setSamplingRate (kRate);
+
+    Checksum sum;
+    std::vector<float> out ((size_t) kMaxBlockSize);
+    Random random (31);
+
+    for (int block = 0; block < kBlocksPerRun; ++block)
+    {
+        const int n = 1 + random.below (kMaxBlockSize);
+
+        if (random.chance (0.05f))
+            octave.setRange (random.uniform (0.0f, 40.0f));
+
+        octave.process (out.data(), n);
+        sum.add (out.data(), n);
+    }
+
+    return sum.value;
+}
+
 uint64_t runGain()
 {
     Gain gain;
@@ -439,6 +489,9 @@ TEST (OutputChecksums, EveryUnitKeepsItsOutputBitForBit)
         { "Squarewave, frequency input", 0x788c7c67915c1b75ull, runModulator<Squarewave, true> },
         { "Mute", 0x1f7005830f02161dull, runMute },
         { "Clip", 0x3cc3c7c0a0fc5e5eull, runClip },
+        { "ModDelay, fixed", 0xc192e13086ed9088ull, runModDelay<false> },
+        { "ModDelay, delay input", 0x9157ab379c1d1a9bull, runModDelay<true> },
+        { "Octave", 0xa1431446302c0775ull, runOctave },
     };
 
     for (const auto& r : runs)

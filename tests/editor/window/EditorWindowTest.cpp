@@ -902,7 +902,11 @@ TEST (EditorLifetime, BuildAndDestroyWhileBlocksRun_NothingReachesADeadEditor)
 
     changer.startThread();
 
-    for (int round = 0; round < 40; ++round)
+    // Ten rounds already give every pairing of shown or not with 0..4 ms of messages;
+    // the normal build runs each pairing four times.
+    constexpr int rounds = EditorTest::isThreadSanitizerBuild() ? 10 : 40;
+
+    for (int round = 0; round < rounds; ++round)
     {
         auto editor = rig.createEditor();
 

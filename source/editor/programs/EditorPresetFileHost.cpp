@@ -1,30 +1,32 @@
-#include "editor/window/EditorPresetFileHost.h"
+#include "editor/programs/EditorPresetFileHost.h"
 
 #include "editor/window/VelmoraAudioProcessorEditor.h"
 
 namespace Halvorn
 {
-EditorPresetFileHost::EditorPresetFileHost (ProcessorServices& processorToUse, BusyPhase& phase, AlertPopup& alertToUse, vf::CallQueue& worker)
+EditorPresetFileHost::EditorPresetFileHost (ProcessorServices& processorToUse, AlertPopup& alertToShow,
+                                            vf::CallQueue& worker, std::function<void()> enterBusyState)
     : processor (processorToUse)
-    , busyPhase (phase)
-    , alert (alertToUse)
+    , alert (alertToShow)
     , workerQueue (worker)
+    , enterBusy (std::move (enterBusyState))
 {
 }
 
 void EditorPresetFileHost::appendAndSelectProgram (juce::ValueTree program)
 {
-    processor.appendAndSelectProgram (program);
+    processor.appendAndSelectProgram (program.createCopy());
 }
 
 void EditorPresetFileHost::loadBank (juce::ValueTree bank, bool append)
 {
-    processor.loadBank (bank, append);
+    processor.loadBank (bank.createCopy(), append);
 }
 
 void EditorPresetFileHost::enterBusyState()
 {
-    busyPhase.enter();
+    if (enterBusy)
+        enterBusy();
 }
 
 void EditorPresetFileHost::setCurrentDirectorySetting (const juce::String& folder)

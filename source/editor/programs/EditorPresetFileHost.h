@@ -2,18 +2,21 @@
 
 #include "browser/files/PresetFileActions.h"
 #include "editor/services/ProcessorServices.h"
-#include "editor/window/BusyPhase.h"
+
+#include <functional>
 
 namespace Halvorn
 {
-/** What the preset file actions reach of the window: the processor's program and bank
-    requests, the busy phase, the remembered folder, the alert dialog and the "Worker"
+/** What the preset file actions work with in the editor window: the processor's program
+    requests, the window's alert and busy state, the remembered folder and the "Worker"
     queue. */
 class EditorPresetFileHost : public PresetFileHost
 {
 public:
-    /** Everything given outlives the host (all are parts of one window). */
-    EditorPresetFileHost (ProcessorServices& processor, BusyPhase& busyPhase, AlertPopup& alert, vf::CallQueue& workerQueue);
+    /** Everything referenced outlives the host; enterBusy disables the window and shows its
+        busy overlay. */
+    EditorPresetFileHost (ProcessorServices& processor, AlertPopup& alert, vf::CallQueue& workerQueue,
+                          std::function<void()> enterBusy);
 
     void appendAndSelectProgram (juce::ValueTree program) override;
     void loadBank (juce::ValueTree bank, bool append) override;
@@ -24,9 +27,9 @@ public:
 
 private:
     ProcessorServices& processor;
-    BusyPhase& busyPhase;
     AlertPopup& alert;
     vf::CallQueue& workerQueue;
+    std::function<void()> enterBusy;
 };
 
 }
