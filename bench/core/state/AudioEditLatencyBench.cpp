@@ -24,6 +24,8 @@ namespace
 // as automation of all of them would, so one run times over half a million edits.
 constexpr int blocksPerRun = 5000;
 constexpr int blockSize = 64;
+// Blocks run before the measurement, several rounds of every kind of edit.
+constexpr int warmUpBlocks = 64;
 // The blocks come at the pace of 64 samples at 48 kHz, as a host's audio thread calls them.
 constexpr auto blockPeriod = std::chrono::microseconds (1333);
 // Hosts run their audio threads at a real-time priority; so does the benchmark's, when the
@@ -150,7 +152,7 @@ static void BM_AudioSideEditWhileHostCopies (benchmark::State& state)
                 processorState.setStateInformation (savedChunk.getData(), (int) savedChunk.getDataSize());
         } });
 
-    EditTimes parameterEdits{ "parameter" }, switches{ "switch" }, metadataEdits{ "metadata" }, addsAndRemovals{ "addRemove" };
+    EditTimes parameterEdits{ "parameter", {} }, switches{ "switch", {} }, metadataEdits{ "metadata", {} }, addsAndRemovals{ "addRemove", {} };
 
     for (auto* times : { &parameterEdits, &switches, &metadataEdits, &addsAndRemovals })
         times->microseconds.reserve ((size_t) blocksPerRun * (size_t) numParameters);
@@ -164,8 +166,14 @@ static void BM_AudioSideEditWhileHostCopies (benchmark::State& state)
     {
         auto nextBlock = std::chrono::steady_clock::now();
 
-        for (int block = 0; block < blocksPerRun; ++block)
+        // The first rounds fill the queues' pools and the spare nodes, as a plug-in's first
+        // blocks do; only the blocks after them count.
+        for (int block = -warmUpBlocks; block < blocksPerRun; ++block)
         {
+            if (block == 0)
+                for (auto* times : { &parameterEdits, &switches, &metadataEdits, &addsAndRemovals })
+                    times->microseconds.clear();
+
             nextBlock += blockPeriod;
             std::this_thread::sleep_until (nextBlock);
             audio.synchronize();
@@ -174,15 +182,15 @@ static void BM_AudioSideEditWhileHostCopies (benchmark::State& state)
                 parameterEdits.time ([&]
                                      { processorState.parameterChanged (k, (float) ((block + k) % 100) * 0.01f); });
 
-            switch (block % 8)
+            switch ((block + warmUpBlocks) % 8)
             {
                 case 1:
                     switches.time ([&]
-                                   { processorState.setCurrentProgramIndex ((block / 8) % numPrograms); });
+                                   { processorState.setCurrentProgramIndex (((block + warmUpBlocks) / 8) % numPrograms); });
                     break;
                 case 3:
                     metadataEdits.time ([&]
-                                        { processorState.setProgramMetadata (block % numPrograms, "info", texts[block % 2]); });
+                                        { processorState.setProgramMetadata ((block + warmUpBlocks) % numPrograms, "info", texts[((block + warmUpBlocks) / 8) % 2]); });
                     break;
                 case 5:
                     addsAndRemovals.time ([&]
@@ -204,6 +212,10 @@ static void BM_AudioSideEditWhileHostCopies (benchmark::State& state)
     stop = true;
     host.join();
 
+    // Restores post the selection of their program to the audio thread: it runs while the
+    // state is still there.
+    audio.synchronize();
+
     state.counters["realTime"] = priority.raised ? 1.0 : 0.0;
     state.counters["hostCopies"] = copies.load();
 
@@ -213,6 +225,7 @@ static void BM_AudioSideEditWhileHostCopies (benchmark::State& state)
         std::sort (sorted.begin(), sorted.end());
         const std::string name = times->name;
         state.counters[name + "_p99.99_us"] = percentile (sorted, 0.9999);
+        state.counters[name + "_median_us"] = percentile (sorted, 0.5);
         state.counters[name + "_max_us"] = sorted.back();
     }
 
