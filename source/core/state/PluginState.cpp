@@ -106,6 +106,18 @@ bool canStoreProperty (const juce::ValueTree& stateTree, const juce::ValueTree& 
     return names.count (name.getCharPointer().getAddress()) > 0 || (int) names.size() < maxDistinctTreeNames;
 }
 
+/** The name of a metadata key. The program's own texts are found among the names made
+    already: making a name looks it up in JUCE's global pool under a lock any thread may
+    hold, which the audio thread must not wait for. */
+juce::Identifier metadataName (const juce::String& key)
+{
+    for (const auto* known : { &ids::name, &ids::category, &ids::author, &ids::url, &ids::info, &ids::version })
+        if (known->toString() == key)
+            return *known;
+
+    return juce::Identifier (key);
+}
+
 float valueAt (const juce::ValueTree& parameters, int position)
 {
     return toFloat (parameters.getChild (position)[ids::value]);
@@ -758,7 +770,7 @@ void PluginState::setProgramMetadataInternal (int index, juce::String key, juce:
     if (key.isNotEmpty())
     {
         auto edit = Edit::of (Edit::Kind::metadataSet, index);
-        edit.name = juce::Identifier (key);
+        edit.name = metadataName (key);
         edit.text = value;
         makeEdit (edit);
     }
