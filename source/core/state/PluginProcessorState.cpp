@@ -92,6 +92,7 @@ bool PluginProcessorState::invariant() const
 
 void PluginProcessorState::setState (juce::ValueTree state)
 {
+    const OwnerStep step (*this);
     replaceStateTree (state);
     setCurrentProgramIndex (getCurrentProgramIndex());
 
@@ -112,6 +113,7 @@ void PluginProcessorState::removeProgramTree (int index, int next)
 
 void PluginProcessorState::setCurrentProgramIndexInternal (int index, bool notify)
 {
+    const OwnerStep step (*this);
     PluginState::setCurrentProgramIndexInternal (index, notify);
 
     for (int k = 0; k < getNumProgramParameters(); ++k)

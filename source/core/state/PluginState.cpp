@@ -4,12 +4,11 @@
 #include "core/state/TreeReader.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace Halvorn
@@ -18,10 +17,6 @@ namespace ids = StateTreeIds;
 
 namespace
 {
-// How long a copying thread lets the owner apply its kept edits before applying them itself:
-// a few audio blocks at any usual block size.
-constexpr int ownerCatchUpMilliseconds = 50;
-
 /** A stored integer (a "tag" or the current program index) read as an int; a number that
     no int can hold (a damaged file may store any double) reads as -1, which matches no
     program, source or parameter. */
@@ -111,62 +106,140 @@ bool canStoreProperty (const juce::ValueTree& stateTree, const juce::ValueTree& 
     return names.count (name.getCharPointer().getAddress()) > 0 || (int) names.size() < maxDistinctTreeNames;
 }
 
+/** The name of a metadata key. The program's own texts are found among the names made
+    already: making a name looks it up in JUCE's global pool under a lock any thread may
+    hold, which the audio thread must not wait for. */
+juce::Identifier metadataName (const juce::String& key)
+{
+    for (const auto* known : { &ids::name, &ids::category, &ids::author, &ids::url, &ids::info, &ids::version })
+        if (known->toString() == key)
+            return *known;
+
+    return juce::Identifier (key);
+}
+
 float valueAt (const juce::ValueTree& parameters, int position)
 {
     return toFloat (parameters.getChild (position)[ids::value]);
 }
+
+/** Nesting of arrays inside a property value; 0 for a value that is not an array. */
+int arrayNesting (const juce::var& value)
+{
+    const auto* array = value.getArray();
+
+    if (array == nullptr)
+        return 0;
+
+    int deepest = 0;
+
+    for (const auto& element : *array)
+        deepest = std::max (deepest, arrayNesting (element));
+
+    return deepest + 1;
+}
+
+/** What the reader limits of a tree that would be stored. */
+struct TreeExtent
+{
+    // Deepest level the reader walks below the root, counting arrays inside values.
+    int levelsBelowRoot = 0;
+    int mostProperties = 0;
+};
+
+void measure (const juce::ValueTree& tree, int level, TreeExtent& extent, std::unordered_set<const void*>& names)
+{
+    names.insert (tree.getType().getCharPointer().getAddress());
+    extent.mostProperties = std::max (extent.mostProperties, tree.getNumProperties());
+    int deepestArray = 0;
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        names.insert (name.getCharPointer().getAddress());
+        deepestArray = std::max (deepestArray, arrayNesting (tree[name]));
+    }
+
+    extent.levelsBelowRoot = std::max (extent.levelsBelowRoot, level + deepestArray);
+
+    for (const auto& child : tree)
+        measure (child, level + 1, extent, names);
+}
+
+// Where a program and the bank sit in a stored state: the state is level 1.
+constexpr int bankLevel = 2;
+constexpr int programLevel = 3;
 }
 
 /** What a posted stateChanged carries: turned into the tree only when the listener is
-    called, on the listener's own thread, so that a listener on another thread gets a copy
-    taken under the lock instead of a tree the owning thread may be editing. */
+    called, on the listener's own thread: the owner's own tree there, a consistent copy of
+    the readers' tree on any other thread. */
 struct PluginState::PostedStateTree
 {
     operator juce::ValueTree() const
     {
-        return state->treeForCallingThread (tree);
+        return state->isOwnerThread() ? state->owned.tree : state->copyState();
     }
 
     const PluginState* state;
-    juce::ValueTree tree;
 };
 
 PluginState::PluginState (vf::CallQueue& boundQueue, const juce::ValueTree& initialState)
     : queue (boundQueue)
-    , stateTree (initialState.createCopy())
     , midiControl (boundQueue)
 {
-    numInstanceParameters = stateTree.getChildWithName (ids::parameters).getNumChildren();
-    numProgramParameters = stateTree.getChildWithName (ids::presets).getChild (0).getChildWithName (ids::parameters).getNumChildren();
-    pendingEdits = std::make_unique<PendingEdit[]> ((size_t) kMaxPendingEdits);
-    spareControllers.reserve ((size_t) MidiControl::kNumSources);
-    spareEntries.reserve ((size_t) (MidiControl::kNumSources * MidiControl::kMaxAssignmentsPerSource));
-    bankLayoutChanged();
-    setCurrentProgramNode (getCurrentProgramIndex());
-    midiControl.addListener (this, queue);
+    owned.tree = initialState.createCopy();
+    readers.tree = initialState.createCopy();
+    numInstanceParameters = owned.tree.getChildWithName (ids::parameters).getNumChildren();
+    numProgramParameters = owned.tree.getChildWithName (ids::presets).getChild (0).getChildWithName (ids::parameters).getNumChildren();
+    prepare();
 }
 
 PluginState::PluginState (vf::CallQueue& boundQueue, const PluginState& other)
     : queue (boundQueue)
-    , stateTree (other.copyState())
     , midiControl (boundQueue)
     , numInstanceParameters (other.numInstanceParameters)
     , numProgramParameters (other.numProgramParameters)
 {
-    pendingEdits = std::make_unique<PendingEdit[]> ((size_t) kMaxPendingEdits);
-    spareControllers.reserve ((size_t) MidiControl::kNumSources);
-    spareEntries.reserve ((size_t) (MidiControl::kNumSources * MidiControl::kMaxAssignmentsPerSource));
+    owned.tree = other.copyState();
+    readers.tree = owned.tree.createCopy();
+    prepare();
+}
+
+void PluginState::prepare()
+{
+    pendingEdits = std::make_unique<Edit[]> ((size_t) kMaxPendingEdits);
+
+    for (auto* replica : { &owned, &readers })
+    {
+        replica->spareControllers.reserve ((size_t) MidiControl::kNumSources);
+        replica->spareEntries.reserve ((size_t) (MidiControl::kNumSources * MidiControl::kMaxAssignmentsPerSource));
+        setCurrentProgramNode (*replica, readStoredInteger (replica->tree[ids::currentProgramIndex]));
+    }
+
     bankLayoutChanged();
-    setCurrentProgramNode (getCurrentProgramIndex());
     midiControl.addListener (this, queue);
 }
 
 PluginState::~PluginState()
 {
     midiControl.removeListener (this);
+    delete preparedForOwner.exchange (nullptr);
+    delete retiredByOwner.exchange (nullptr);
 }
 
 //==============================================================================
+template <class Read>
+auto PluginState::readReplica (Read&& read) const
+{
+    if (isOwnerThread())
+        return read (owned);
+
+    catchUpReaders();
+    const vf::ReadWriteMutex::ScopedReadLock lock (treeLock);
+    return read (static_cast<const Replica&> (readers));
+}
+
 int PluginState::getNumParameters() const
 {
     return numProgramParameters + numInstanceParameters;
@@ -184,32 +257,32 @@ int PluginState::getNumProgramParameters() const
 
 int PluginState::getNumPrograms() const
 {
-    const vf::ReadWriteMutex::ScopedReadLock read (treeLock);
-    return stateTree.getChildWithName (ids::presets).getNumChildren();
+    return readReplica ([] (const Replica& replica)
+                        { return replica.tree.getChildWithName (ids::presets).getNumChildren(); });
 }
 
 juce::ValueTree PluginState::getState()
 {
-    const vf::ReadWriteMutex::ScopedReadLock read (treeLock);
-    return stateTree;
+    return readReplica ([] (const Replica& replica)
+                        { return replica.tree; });
 }
 
 int PluginState::getCurrentProgramIndex() const
 {
-    const vf::ReadWriteMutex::ScopedReadLock read (treeLock);
-    return readStoredInteger (stateTree[ids::currentProgramIndex]);
+    return readReplica ([] (const Replica& replica)
+                        { return readStoredInteger (replica.tree[ids::currentProgramIndex]); });
 }
 
 juce::ValueTree PluginState::getProgramTree (int index) const
 {
-    const vf::ReadWriteMutex::ScopedReadLock read (treeLock);
-    return stateTree.getChildWithName (ids::presets).getChild (index);
+    return readReplica ([index] (const Replica& replica)
+                        { return replica.tree.getChildWithName (ids::presets).getChild (index); });
 }
 
 juce::String PluginState::getProgramMetadata (int index, juce::String key) const
 {
-    const vf::ReadWriteMutex::ScopedReadLock read (treeLock);
-    return getProgramMetadata (stateTree.getChildWithName (ids::presets).getChild (index), key);
+    return readReplica ([&] (const Replica& replica)
+                        { return getProgramMetadata (replica.tree.getChildWithName (ids::presets).getChild (index), key); });
 }
 
 juce::String PluginState::getProgramMetadata (juce::ValueTree program, juce::String key)
@@ -237,31 +310,78 @@ bool PluginState::invariant() const
 
 juce::ValueTree PluginState::copyProgramTree (int index) const
 {
-    const vf::ReadWriteMutex::ScopedReadLock read (treeLock);
-    return stateTree.getChildWithName (ids::presets).getChild (index).createCopy();
+    return readReplica ([index] (const Replica& replica)
+                        { return replica.tree.getChildWithName (ids::presets).getChild (index).createCopy(); });
 }
 
 float PluginState::getProgramParameterValue (int program, int position) const
 {
-    const vf::ReadWriteMutex::ScopedReadLock read (treeLock);
-    return valueAt (stateTree.getChildWithName (ids::presets).getChild (program).getChildWithName (ids::parameters), position);
+    return readReplica ([&] (const Replica& replica)
+                        { return valueAt (replica.tree.getChildWithName (ids::presets).getChild (program).getChildWithName (ids::parameters), position); });
 }
 
 float PluginState::getStoredInstanceParameterValue (int position) const
 {
-    const vf::ReadWriteMutex::ScopedReadLock read (treeLock);
-    return valueAt (stateTree.getChildWithName (ids::parameters), position);
+    return readReplica ([position] (const Replica& replica)
+                        { return valueAt (replica.tree.getChildWithName (ids::parameters), position); });
+}
+
+bool PluginState::staysReadable (const juce::ValueTree& tree, int level) const
+{
+    if (! tree.isValid())
+        return true;
+
+    std::unordered_set<const void*> added;
+    TreeExtent extent;
+    measure (tree, 0, extent, added);
+
+    if (extent.mostProperties > maxPropertiesPerStoredNode || level + extent.levelsBelowRoot > maxStoredTreeDepth)
+        return false;
+
+    if (! isOwnerThread())
+        return readReplica ([&] (const Replica& replica)
+                            {
+            auto names = added;
+            collectNames (replica.tree, names);
+            return (int) names.size() <= maxDistinctTreeNames; });
+
+    // The owner counts against the names its tree held when last counted and every name
+    // added since, a set that may still hold names of programs removed meanwhile; only when
+    // that set would refuse is the tree counted again, so a check seldom walks the bank.
+    auto fits = [&]
+    {
+        size_t count = ownedNames.size();
+
+        for (const auto* name : added)
+            count += ownedNames.count (name) == 0 ? 1 : 0;
+
+        return count <= (size_t) maxDistinctTreeNames;
+    };
+
+    if (! ownedNamesCounted || ! fits())
+    {
+        ownedNames.clear();
+        collectNames (owned.tree, ownedNames);
+        ownedNamesCounted = true;
+
+        if (! fits())
+            return false;
+    }
+
+    ownedNames.insert (added.begin(), added.end());
+    return true;
+}
+
+void PluginState::noteNamesOfOwnEdit (const Edit& edit)
+{
+    if (edit.kind == Edit::Kind::metadataSet && ownedNamesCounted)
+        ownedNames.insert (edit.name.getCharPointer().getAddress());
+
+    if (edit.kind == Edit::Kind::stateReplaced || edit.kind == Edit::Kind::bankReplaced)
+        ownedNamesCounted = false;
 }
 
 //==============================================================================
-template <class Edit>
-void PluginState::editTree (Edit&& edit)
-{
-    const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
-    applyPendingEditsLocked (kMaxPendingEdits);
-    noteChange (edit());
-}
-
 void PluginState::noteChange (const TreeChange& change) const
 {
     switch (change.kind)
@@ -285,7 +405,7 @@ void PluginState::bankLayoutChanged() const
 {
     ++bankLayoutVersion;
     // Grows only with the bank, whose new nodes were allocated anyway.
-    programVersions.resize ((size_t) stateTree.getChildWithName (ids::presets).getNumChildren());
+    programVersions.resize ((size_t) readers.tree.getChildWithName (ids::presets).getNumChildren());
 }
 
 void PluginState::programEdited (int position) const
@@ -296,61 +416,105 @@ void PluginState::programEdited (int position) const
 
 void PluginState::currentProgramEdited() const
 {
-    if (! currentProgramTree.isValid())
+    if (! readers.currentProgram.isValid())
         return;
 
-    const auto presets = stateTree.getChildWithName (ids::presets);
+    const auto presets = readers.tree.getChildWithName (ids::presets);
 
-    // Between a removal and the selection that follows it, or after the whole tree was
-    // replaced from another thread, the current node may have moved or left the bank.
-    if (presets.getChild (currentProgramPosition) != currentProgramTree)
-        currentProgramPosition = presets.indexOf (currentProgramTree);
+    // Between a removal and the selection that follows it the current node may have moved
+    // or left the bank.
+    if (presets.getChild (readers.currentProgramPosition) != readers.currentProgram)
+        readers.currentProgramPosition = presets.indexOf (readers.currentProgram);
 
-    programEdited (currentProgramPosition);
+    programEdited (readers.currentProgramPosition);
 }
 
-void PluginState::setCurrentProgramNode (int position)
+void PluginState::setCurrentProgramNode (Replica& replica, int position)
 {
-    currentProgramTree = stateTree.getChildWithName (ids::presets).getChild (position);
-    currentProgramPosition = currentProgramTree.isValid() ? position : -1;
+    replica.currentProgram = replica.tree.getChildWithName (ids::presets).getChild (position);
+    replica.currentProgramPosition = replica.currentProgram.isValid() ? position : -1;
 }
 
 //==============================================================================
-void PluginState::editOrKeepPending (const PendingEdit& edit)
+juce::ValueTree PluginState::copyForReaders (const juce::ValueTree& tree) const
 {
-    const bool mayKeep = queue.isAssociatedWithCurrentThread();
+    // Another thread's change is made on the readers' copy and the owner gets a deep copy
+    // of the result, so only the owner's own edits need a second tree.
+    return isOwnerThread() ? tree.createCopy() : juce::ValueTree();
+}
 
-    if (treeLock.tryEnterWrite())
+PluginState::TreeChange PluginState::makeEdit (Edit edit, juce::ValueTree treeForReaders)
+{
+    if (! isOwnerThread())
+        return changeFromAnotherThread (edit);
+
+    const auto change = applyEdit (owned, edit);
+
+    if (change.kind != TreeChange::Kind::nothing)
     {
-        // A long backlog is worked off a slice at a time, so no single edit takes long;
-        // while some of it is left, this edit joins its end to keep the order.
-        const bool backlogCleared = applyPendingEditsLocked (mayKeep ? kMaxPendingEditsPerSlice : kMaxPendingEdits);
+        noteNamesOfOwnEdit (edit);
+        edit.tree = std::move (treeForReaders);
+        edit.generation = ownedGeneration;
+        recordForReaders (edit);
+    }
 
-        if (backlogCleared || ! (mayKeep && keepPending (edit)))
-            noteChange (applyEdit (edit));
+    return change;
+}
 
-        treeLock.exitWrite();
+void PluginState::recordForReaders (Edit& edit)
+{
+    if (keepPending (edit))
+    {
+        if (ownerStepDepth == 0)
+            endStep();
+
         return;
     }
 
-    // Only the owning thread may fill the list; it waits only when the list is full.
-    if (mayKeep && keepPending (edit))
-        return;
-
-    editTree ([&]
-              { return applyEdit (edit); });
+    // Only with the whole list kept does the owner wait for the readers: what the step
+    // wrote so far goes first, then this edit.
+    const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
+    publishWritten();
+    applyPendingEditsLocked (kMaxPendingEdits);
+    applyToReaders (edit);
 }
 
-bool PluginState::keepPending (const PendingEdit& edit)
+void PluginState::publishWritten()
 {
-    const auto kept = pendingEditsKept.load (std::memory_order_relaxed);
+    if (pendingEditsWritten == pendingEditsKept.load (std::memory_order_relaxed))
+        return;
 
-    if (kept - pendingEditsApplied.load (std::memory_order_acquire) >= (size_t) kMaxPendingEdits)
+    pendingEdits[(pendingEditsWritten - 1) % (size_t) kMaxPendingEdits].endsStep = true;
+    pendingEditsKept.store (pendingEditsWritten, std::memory_order_release);
+}
+
+void PluginState::publishBeforeTelling()
+{
+    // A listener on another thread may read the state as soon as it is told.
+    if (isOwnerThread())
+        publishWritten();
+}
+
+void PluginState::endStep()
+{
+    publishWritten();
+    applyPendingEdits();
+}
+
+bool PluginState::keepPending (const Edit& edit)
+{
+    if (pendingEditsWritten - pendingEditsApplied.load (std::memory_order_acquire) >= (size_t) kMaxPendingEdits)
         return false;
 
-    pendingEdits[kept % (size_t) kMaxPendingEdits] = edit;
-    pendingEditsKept.store (kept + 1, std::memory_order_release);
+    pendingEdits[pendingEditsWritten % (size_t) kMaxPendingEdits] = edit;
+    ++pendingEditsWritten;
     return true;
+}
+
+void PluginState::applyToReaders (Edit& edit) const
+{
+    if (edit.generation == readersGeneration)
+        noteChange (applyEdit (readers, edit));
 }
 
 bool PluginState::applyPendingEditsLocked (int mostEdits) const
@@ -361,8 +525,22 @@ bool PluginState::applyPendingEditsLocked (int mostEdits) const
     if (applied == kept)
         return true;
 
-    for (int count = 0; applied != kept && count < mostEdits; ++applied, ++count)
-        noteChange (applyEdit (pendingEdits[applied % (size_t) kMaxPendingEdits]));
+    // A slice ends only where a step ends.
+    for (int count = 0; applied != kept; ++count)
+    {
+        auto& edit = pendingEdits[applied % (size_t) kMaxPendingEdits];
+        applyToReaders (edit);
+        ++applied;
+
+        // What the slot held now lives in the readers' tree, or goes.
+        const bool stepEnded = std::exchange (edit.endsStep, false);
+        edit.tree = {};
+        edit.text = {};
+        edit.name = {};
+
+        if (stepEnded && count + 1 >= mostEdits)
+            break;
+    }
 
     pendingEditsApplied.store (applied, std::memory_order_release);
     return applied == kept;
@@ -380,53 +558,158 @@ void PluginState::applyPendingEdits()
     }
 }
 
-void PluginState::applyPendingEditsBeforeCopy() const
+void PluginState::catchUpReaders() const
 {
+    delete retiredByOwner.exchange (nullptr);
+
     if (pendingEditsApplied.load (std::memory_order_acquire) == pendingEditsKept.load (std::memory_order_acquire))
         return;
-
-    // The owning thread never waits; any other thread may, for the owner's short edits.
-    if (queue.isAssociatedWithCurrentThread())
-    {
-        if (treeLock.tryEnterWrite())
-        {
-            applyPendingEditsLocked (kMaxPendingEdits);
-            treeLock.exitWrite();
-        }
-
-        return;
-    }
-
-    // The owner applies them at its next edit or block; taking the lock here instead would
-    // hold up the owner's own reads, so it is given a few blocks' time first. Only when it
-    // does not come (no audio is running) does this thread apply them itself.
-    const auto keptNow = pendingEditsKept.load (std::memory_order_acquire);
-
-    for (int waited = 0; waited < ownerCatchUpMilliseconds; ++waited)
-    {
-        // The counters only grow; read as a signed distance, this survives their wrapping.
-        if ((std::ptrdiff_t) (pendingEditsApplied.load (std::memory_order_acquire) - keptNow) >= 0)
-            return;
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
 
     const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
     applyPendingEditsLocked (kMaxPendingEdits);
 }
 
-PluginState::TreeChange PluginState::applyEdit (const PendingEdit& edit) const
+PluginState::TreeChange PluginState::changeFromAnotherThread (Edit& edit)
 {
+    delete retiredByOwner.exchange (nullptr);
+
+    auto prepared = std::make_unique<PreparedTree>();
+    PreparedTree* superseded = nullptr;
+    TreeChange change;
+
+    {
+        const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
+        applyPendingEditsLocked (kMaxPendingEdits);
+        change = applyEdit (readers, edit);
+
+        if (change.kind == TreeChange::Kind::nothing)
+            return change;
+
+        noteChange (change);
+        prepared->generation = ++readersGeneration;
+        prepared->tree = readers.tree.createCopy();
+        // Published under the lock, so that the newest tree is always the one left.
+        superseded = preparedForOwner.exchange (prepared.get());
+    }
+
+    const auto generation = prepared.release()->generation;
+    delete superseded;
+    queue.call (&PluginState::adoptPreparedTree, this, generation);
+    return change;
+}
+
+void PluginState::adoptPreparedTree (juce::uint32 generation)
+{
+    auto* prepared = preparedForOwner.exchange (nullptr);
+
+    if (prepared == nullptr)
+        return;
+
+    if (prepared->generation != generation)
+    {
+        // A newer tree waits for its own call; keep it for that call.
+        PreparedTree* none = nullptr;
+
+        if (! preparedForOwner.compare_exchange_strong (none, prepared))
+            retire (prepared);
+
+        return;
+    }
+
+    // The swap leaves the previous tree to be freed by the next other thread that comes by.
+    std::swap (owned.tree, prepared->tree);
+    ownedGeneration = generation;
+    ownedNamesCounted = false;
+    setCurrentProgramNode (owned, readStoredInteger (owned.tree[ids::currentProgramIndex]));
+    retire (prepared);
+}
+
+void PluginState::retire (PreparedTree* prepared)
+{
+    delete retiredByOwner.exchange (prepared);
+}
+
+//==============================================================================
+PluginState::TreeChange PluginState::applyEdit (Replica& replica, Edit& edit) const
+{
+    auto presets = replica.tree.getChildWithName (ids::presets);
+
     switch (edit.kind)
     {
-        case PendingEdit::Kind::parameterValue:
-            return setParameterValue (edit.first, edit.min);
-        case PendingEdit::Kind::controllerAssigned:
-            return assignController (edit.first, edit.second, edit.min, edit.max);
-        case PendingEdit::Kind::controllerRemoved:
-            return removeController (edit.first, edit.second);
-        case PendingEdit::Kind::controllersReset:
-            return resetControllers();
+        case Edit::Kind::parameterValue:
+            return setParameterValue (replica, edit.first, edit.min);
+        case Edit::Kind::controllerAssigned:
+            return assignController (replica, edit.first, edit.second, edit.min, edit.max);
+        case Edit::Kind::controllerRemoved:
+            return removeController (replica, edit.first, edit.second);
+        case Edit::Kind::controllersReset:
+            return resetControllers (replica);
+
+        case Edit::Kind::programSelected:
+            replica.tree.setProperty (ids::currentProgramIndex, edit.first, nullptr);
+            setCurrentProgramNode (replica, edit.first);
+            return { TreeChange::Kind::topLevel };
+
+        case Edit::Kind::metadataSet:
+        {
+            auto program = presets.getChild (edit.first);
+
+            if (! program.isValid() || ! canStoreProperty (replica.tree, program, edit.name))
+                return {};
+
+            program.setProperty (edit.name, edit.text, nullptr);
+            return { TreeChange::Kind::program, edit.first };
+        }
+
+        case Edit::Kind::programReplaced:
+        {
+            const bool replaced = presets.getChild (edit.first).isValid();
+            presets.removeChild (edit.first, nullptr);
+            presets.addChild (edit.tree, edit.first, nullptr);
+
+            if (edit.first == readStoredInteger (replica.tree[ids::currentProgramIndex]))
+                setCurrentProgramNode (replica, edit.first);
+
+            // An index outside the bank appended the program instead.
+            return replaced ? TreeChange{ TreeChange::Kind::program, edit.first } : TreeChange{ TreeChange::Kind::bankLayout };
+        }
+
+        case Edit::Kind::programAdded:
+        {
+            // An index outside the bank appends; the selection must follow where the
+            // program really went, so the position is handed back.
+            const int numPrograms = presets.getNumChildren();
+            const int position = (edit.first >= 0 && edit.first <= numPrograms) ? edit.first : numPrograms;
+            presets.addChild (edit.tree, position, nullptr);
+            return { TreeChange::Kind::bankLayout, position };
+        }
+
+        case Edit::Kind::programRemoved:
+            if (edit.first < 0 || edit.first >= presets.getNumChildren())
+                return {};
+
+            presets.removeChild (edit.first, nullptr);
+            return { TreeChange::Kind::bankLayout, edit.first };
+
+        case Edit::Kind::bankReplaced:
+            replica.tree.removeChild (presets, nullptr);
+            replica.tree.addChild (edit.tree, 0, nullptr);
+            return { TreeChange::Kind::bankLayout };
+
+        case Edit::Kind::programsAppended:
+            while (edit.tree.getNumChildren() > 0)
+            {
+                auto program = edit.tree.getChild (0);
+                edit.tree.removeChild (0, nullptr);
+                presets.appendChild (program, nullptr);
+            }
+
+            return { TreeChange::Kind::bankLayout };
+
+        case Edit::Kind::stateReplaced:
+            std::swap (replica.tree, edit.tree);
+            setCurrentProgramNode (replica, readStoredInteger (replica.tree[ids::currentProgramIndex]));
+            return { TreeChange::Kind::bankLayout };
     }
 
     return {};
@@ -435,21 +718,18 @@ PluginState::TreeChange PluginState::applyEdit (const PendingEdit& edit) const
 //==============================================================================
 void PluginState::replaceStateTree (juce::ValueTree tree)
 {
-    editTree ([&]
-              {
-        // The swap leaves the old tree in the argument, freed after the lock is released.
-        std::swap (stateTree, tree);
-        return TreeChange{ TreeChange::Kind::bankLayout }; });
+    makeEdit (Edit::carrying (Edit::Kind::stateReplaced, 0, tree), copyForReaders (tree));
 }
 
 void PluginState::notifyStateChanged()
 {
-    const vf::ReadWriteMutex::ScopedReadLock read (treeLock);
-    listeners.queue (&Listener::stateChanged, PostedStateTree{ this, stateTree });
+    publishBeforeTelling();
+    listeners.queue (&Listener::stateChanged, PostedStateTree{ this });
 }
 
 void PluginState::setState (juce::ValueTree state)
 {
+    const OwnerStep step (*this);
     replaceStateTree (state);
     setCurrentProgramIndexInternal (getCurrentProgramIndex(), true);
     notifyStateChanged();
@@ -457,7 +737,7 @@ void PluginState::setState (juce::ValueTree state)
 
 void PluginState::setCurrentProgramIndex (int index)
 {
-    if (queue.isAssociatedWithCurrentThread())
+    if (isOwnerThread())
         setCurrentProgramIndexInternal (index, true);
     else
         queue.call (&PluginState::setCurrentProgramIndexInternal, this, index, true);
@@ -465,21 +745,20 @@ void PluginState::setCurrentProgramIndex (int index)
 
 void PluginState::setCurrentProgramIndexInternal (int index, bool notify)
 {
-    editTree ([&]
-              {
-        stateTree.setProperty (ids::currentProgramIndex, index, nullptr);
-        setCurrentProgramNode (index);
-        return TreeChange{ TreeChange::Kind::topLevel }; });
-
+    const OwnerStep step (*this);
+    makeEdit (Edit::of (Edit::Kind::programSelected, index));
     updateMidiMappings();
 
     if (notify)
+    {
+        publishBeforeTelling();
         listeners.queue (&Listener::currentProgramChanged, index);
+    }
 }
 
 void PluginState::setProgramMetadata (int index, juce::String key, juce::String value)
 {
-    if (queue.isAssociatedWithCurrentThread())
+    if (isOwnerThread())
         setProgramMetadataInternal (index, key, value);
     else
         queue.call (&PluginState::setProgramMetadataInternal, this, index, key, value);
@@ -490,169 +769,131 @@ void PluginState::setProgramMetadataInternal (int index, juce::String key, juce:
     // A property needs a name: an empty key changes nothing, but is still reported.
     if (key.isNotEmpty())
     {
-        const juce::Identifier name (key);
-
-        editTree ([&]
-                  {
-            auto program = stateTree.getChildWithName (ids::presets).getChild (index);
-
-            if (! program.isValid() || ! canStoreProperty (stateTree, program, name))
-                return TreeChange{};
-
-            program.setProperty (name, value, nullptr);
-            return TreeChange{ TreeChange::Kind::program, index }; });
+        auto edit = Edit::of (Edit::Kind::metadataSet, index);
+        edit.name = metadataName (key);
+        edit.text = value;
+        makeEdit (edit);
     }
 
+    publishBeforeTelling();
     listeners.queue (&Listener::programMetadataChanged, index, key, value);
 }
 
 //==============================================================================
-void PluginState::setProgramTree (int index, juce::ValueTree program)
+bool PluginState::setProgramTree (int index, juce::ValueTree program)
 {
-    auto copy = program.createCopy();
-    juce::ValueTree replaced;
-    bool replacedCurrent = false;
+    const OwnerStep step (*this);
+    if (! staysReadable (program, programLevel))
+        return false;
 
-    editTree ([&]
-              {
-        auto presets = stateTree.getChildWithName (ids::presets);
-        replaced = presets.getChild (index);
-        presets.removeChild (index, nullptr);
-        presets.addChild (copy, index, nullptr);
+    const bool replacesCurrent = index == getCurrentProgramIndex();
+    makeEdit (Edit::carrying (Edit::Kind::programReplaced, index, program.createCopy()), copyForReaders (program));
 
-        if (index == readStoredInteger (stateTree[ids::currentProgramIndex]))
-        {
-            setCurrentProgramNode (index);
-            replacedCurrent = true;
-        }
-
-        // An index outside the bank appended the program instead.
-        return replaced.isValid() ? TreeChange{ TreeChange::Kind::program, index } : TreeChange{ TreeChange::Kind::bankLayout }; });
-
-    if (replacedCurrent)
+    if (replacesCurrent)
         updateMidiMappings();
 
+    publishBeforeTelling();
     listeners.queue (&Listener::programChanged, index, program);
+    return true;
 }
 
-void PluginState::addProgramTree (int index, juce::ValueTree program)
+bool PluginState::addProgramTree (int index, juce::ValueTree program)
 {
-    auto copy = program.createCopy();
-    int position = 0;
+    const OwnerStep step (*this);
+    if (! staysReadable (program, programLevel))
+        return false;
 
-    editTree ([&]
-              {
-        auto presets = stateTree.getChildWithName (ids::presets);
-        const int numPrograms = presets.getNumChildren();
-
-        // An index outside the bank appends; the selection must follow where the
-        // program really went, not the index asked for.
-        position = (index >= 0 && index <= numPrograms) ? index : numPrograms;
-        presets.addChild (copy, position, nullptr);
-        return TreeChange{ TreeChange::Kind::bankLayout }; });
-
+    const auto added = makeEdit (Edit::carrying (Edit::Kind::programAdded, index, program.createCopy()), copyForReaders (program));
     const int current = getCurrentProgramIndex();
 
-    if (current >= position)
+    if (current >= added.position)
         setCurrentProgramIndexInternal (current + 1, true);
 
     notifyStateChanged();
+    return true;
 }
 
 void PluginState::removeProgramTree (int index, int next)
 {
-    juce::ValueTree removed;
-
-    editTree ([&]
-              {
-        auto presets = stateTree.getChildWithName (ids::presets);
-
-        if (index < 0 || index >= presets.getNumChildren())
-            return TreeChange{};
-
-        removed = presets.getChild (index);
-        presets.removeChild (index, nullptr);
-        return TreeChange{ TreeChange::Kind::bankLayout }; });
+    const OwnerStep step (*this);
+    const auto removed = makeEdit (Edit::of (Edit::Kind::programRemoved, index));
 
     // Nothing removed: the selection stays where it is, but listeners are still told.
-    if (removed.isValid() && getCurrentProgramIndex() >= index)
+    if (removed.kind != TreeChange::Kind::nothing && getCurrentProgramIndex() >= index)
         setCurrentProgramIndexInternal (next > index ? next - 1 : next, true);
 
     notifyStateChanged();
 }
 
-void PluginState::setBankTree (juce::ValueTree bank)
+bool PluginState::setBankTree (juce::ValueTree bank)
 {
-    juce::ValueTree previousBank;
+    const OwnerStep step (*this);
+    if (! staysReadable (bank, bankLevel))
+        return false;
 
-    editTree ([&]
-              {
-        previousBank = stateTree.getChildWithName (ids::presets);
-        stateTree.removeChild (previousBank, nullptr);
-        stateTree.addChild (bank, 0, nullptr);
-        return TreeChange{ TreeChange::Kind::bankLayout }; });
-
+    makeEdit (Edit::carrying (Edit::Kind::bankReplaced, 0, bank), copyForReaders (bank));
     setCurrentProgramIndexInternal (0, false);
     notifyStateChanged();
+    return true;
 }
 
-void PluginState::appendBankTree (juce::ValueTree bank)
+bool PluginState::appendBankTree (juce::ValueTree bank)
 {
-    std::vector<juce::ValueTree> copies;
-    copies.reserve ((size_t) bank.getNumChildren());
+    const OwnerStep step (*this);
+    if (! staysReadable (bank, bankLevel))
+        return false;
+
+    juce::ValueTree programs (ids::presets);
 
     for (const auto& program : bank)
-        copies.push_back (program.createCopy());
+        programs.appendChild (program.createCopy(), nullptr);
 
-    editTree ([&]
-              {
-        auto presets = stateTree.getChildWithName (ids::presets);
-
-        for (auto& program : copies)
-            presets.appendChild (program, nullptr);
-
-        return TreeChange{ TreeChange::Kind::bankLayout }; });
-
+    makeEdit (Edit::carrying (Edit::Kind::programsAppended, 0, programs), copyForReaders (programs));
     notifyStateChanged();
+    return true;
 }
 
 //==============================================================================
 void PluginState::parameterChanged (int index, float value)
 {
-    editOrKeepPending ({ PendingEdit::Kind::parameterValue, index, 0, value, 0.0f });
+    makeEdit (Edit::of (Edit::Kind::parameterValue, index, 0, value));
 }
 
 void PluginState::midiControlAssigned (int source, int parameter, float min, float max)
 {
-    editOrKeepPending ({ PendingEdit::Kind::controllerAssigned, source, parameter, min, max });
+    makeEdit (Edit::of (Edit::Kind::controllerAssigned, source, parameter, min, max));
 }
 
 void PluginState::midiControlRemoved (int source, int parameter)
 {
-    editOrKeepPending ({ PendingEdit::Kind::controllerRemoved, source, parameter, 0.0f, 0.0f });
+    makeEdit (Edit::of (Edit::Kind::controllerRemoved, source, parameter));
 }
 
 void PluginState::midiControlReset()
 {
-    editOrKeepPending ({ PendingEdit::Kind::controllersReset, 0, 0, 0.0f, 0.0f });
+    makeEdit (Edit::of (Edit::Kind::controllersReset));
 }
 
-PluginState::TreeChange PluginState::setParameterValue (int index, float value) const
+PluginState::TreeChange PluginState::setParameterValue (Replica& replica, int index, float value) const
 {
     const bool inProgram = index < numProgramParameters;
-    const auto& owner = inProgram ? currentProgramTree : stateTree;
+    const auto& owner = inProgram ? replica.currentProgram : replica.tree;
     auto parameter = findParameterByTag (owner.getChildWithName (ids::parameters), index);
 
-    if (! parameter.isValid())
+    // Writing back the value stored already (a parameter object registering, a program's
+    // own values pushed on selection) changes nothing and is not recorded.
+    const auto& stored = parameter[ids::value];
+
+    if (! parameter.isValid() || (stored.isDouble() && (double) stored == (double) value))
         return {};
 
     parameter.setProperty (ids::value, (double) value, nullptr);
     return { inProgram ? TreeChange::Kind::currentProgram : TreeChange::Kind::topLevel };
 }
 
-PluginState::TreeChange PluginState::assignController (int source, int parameter, float min, float max) const
+PluginState::TreeChange PluginState::assignController (Replica& replica, int source, int parameter, float min, float max)
 {
-    auto controllers = controllersOf (currentProgramTree);
+    auto controllers = controllersOf (replica.currentProgram);
 
     if (! controllers.isValid())
         return {};
@@ -661,7 +902,7 @@ PluginState::TreeChange PluginState::assignController (int source, int parameter
 
     if (! controller.isValid())
     {
-        controller = takeSpareController (source);
+        controller = takeSpareController (replica, source);
         controllers.appendChild (controller, nullptr);
     }
 
@@ -669,7 +910,7 @@ PluginState::TreeChange PluginState::assignController (int source, int parameter
 
     if (! entry.isValid())
     {
-        entry = takeSpareEntry (parameter);
+        entry = takeSpareEntry (replica, parameter);
         controller.appendChild (entry, nullptr);
     }
 
@@ -678,9 +919,9 @@ PluginState::TreeChange PluginState::assignController (int source, int parameter
     return { TreeChange::Kind::currentProgram };
 }
 
-PluginState::TreeChange PluginState::removeController (int source, int parameter) const
+PluginState::TreeChange PluginState::removeController (Replica& replica, int source, int parameter)
 {
-    auto controller = findByTag (controllersOf (currentProgramTree), source);
+    auto controller = findByTag (controllersOf (replica.currentProgram), source);
     auto entry = findByTag (controller, parameter);
 
     // The controller node stays, even when this was its last entry.
@@ -688,13 +929,13 @@ PluginState::TreeChange PluginState::removeController (int source, int parameter
         return {};
 
     controller.removeChild (entry, nullptr);
-    keepSpare (spareEntries, entry);
+    keepSpare (replica.spareEntries, entry);
     return { TreeChange::Kind::currentProgram };
 }
 
-PluginState::TreeChange PluginState::resetControllers() const
+PluginState::TreeChange PluginState::resetControllers (Replica& replica)
 {
-    auto controllers = controllersOf (currentProgramTree);
+    auto controllers = controllersOf (replica.currentProgram);
 
     if (controllers.getNumChildren() == 0)
         return {};
@@ -705,7 +946,7 @@ PluginState::TreeChange PluginState::resetControllers() const
     {
         auto controller = controllers.getChild (i);
         controllers.removeChild (i, nullptr);
-        keepSpare (spareControllers, controller);
+        keepSpare (replica.spareControllers, controller);
     }
 
     return { TreeChange::Kind::currentProgram };
@@ -718,24 +959,26 @@ void PluginState::keepSpare (std::vector<juce::ValueTree>& spares, const juce::V
         spares.push_back (node);
 }
 
-juce::ValueTree PluginState::takeSpareController (int source) const
+juce::ValueTree PluginState::takeSpareController (Replica& replica, int source)
 {
+    auto& spares = replica.spareControllers;
+
     // Reused only when it is exactly what a new node would be: a "controller" with its tag.
     auto isPlain = [] (const juce::ValueTree& node)
     { return node.hasType (ids::controller) && node.getNumProperties() == 1 && node.getPropertyName (0) == ids::tag; };
 
     // The node that held this source before, if any, so that its entries come back to it.
-    auto found = std::find_if (spareControllers.rbegin(), spareControllers.rend(), [&] (const juce::ValueTree& node)
+    auto found = std::find_if (spares.rbegin(), spares.rend(), [&] (const juce::ValueTree& node)
                                { return isPlain (node) && readStoredInteger (node[ids::tag]) == source; });
 
-    if (found == spareControllers.rend())
-        found = std::find_if (spareControllers.rbegin(), spareControllers.rend(), isPlain);
+    if (found == spares.rend())
+        found = std::find_if (spares.rbegin(), spares.rend(), isPlain);
 
-    if (found == spareControllers.rend())
+    if (found == spares.rend())
         return juce::ValueTree (ids::controller, { { ids::tag, source } });
 
     auto controller = *found;
-    spareControllers.erase (std::next (found).base());
+    spares.erase (std::next (found).base());
     controller.setProperty (ids::tag, source, nullptr);
 
     // Its old entries come back one by one, in the order they are assigned now.
@@ -743,26 +986,28 @@ juce::ValueTree PluginState::takeSpareController (int source) const
     {
         auto entry = controller.getChild (i);
         controller.removeChild (i, nullptr);
-        keepSpare (spareEntries, entry);
+        keepSpare (replica.spareEntries, entry);
     }
 
     return controller;
 }
 
-juce::ValueTree PluginState::takeSpareEntry (int parameter) const
+juce::ValueTree PluginState::takeSpareEntry (Replica& replica, int parameter)
 {
+    auto& spares = replica.spareEntries;
+
     auto isPlain = [] (const juce::ValueTree& node)
     {
         return node.hasType (ids::entry) && node.getNumChildren() == 0 && node.getNumProperties() == 3 && node.getPropertyName (0) == ids::tag && node.getPropertyName (1) == ids::min && node.getPropertyName (2) == ids::max;
     };
 
-    auto found = std::find_if (spareEntries.rbegin(), spareEntries.rend(), isPlain);
+    auto found = std::find_if (spares.rbegin(), spares.rend(), isPlain);
 
-    if (found == spareEntries.rend())
+    if (found == spares.rend())
         return juce::ValueTree (ids::entry, { { ids::tag, parameter } });
 
     auto entry = *found;
-    spareEntries.erase (std::next (found).base());
+    spares.erase (std::next (found).base());
     entry.setProperty (ids::tag, parameter, nullptr);
     return entry;
 }
@@ -775,28 +1020,31 @@ void PluginState::updateMidiMappings()
 {
     midiControl.reset();
 
-    // Read under the lock; the map takes only its own lock and posts its notifications.
-    const vf::ReadWriteMutex::ScopedReadLock read (treeLock);
-
-    for (const auto& controller : controllersOf (currentProgramTree))
-    {
-        const int source = readStoredInteger (controller[ids::tag]);
-
-        if (! MidiControl::isValidSource (source))
-            continue;
-
-        for (const auto& entry : controller)
+    // The map takes only its own lock and posts its notifications, so the tree it is read
+    // from is not edited while it is walked.
+    readReplica ([this] (const Replica& replica)
+                 {
+        for (const auto& controller : controllersOf (replica.currentProgram))
         {
-            const int parameter = readStoredInteger (entry[ids::tag]);
+            const int source = readStoredInteger (controller[ids::tag]);
 
-            // A damaged file may name any parameter; the map holds only real ones, so such
-            // an entry is neither mapped nor written back.
-            if (parameter < 0 || parameter >= getNumParameters())
+            if (! MidiControl::isValidSource (source))
                 continue;
 
-            midiControl.assign (source, parameter, toFloat (entry[ids::min]), toFloat (entry[ids::max]));
+            for (const auto& entry : controller)
+            {
+                const int parameter = readStoredInteger (entry[ids::tag]);
+
+                // A damaged file may name any parameter; the map holds only real ones, so such
+                // an entry is neither mapped nor written back.
+                if (parameter < 0 || parameter >= getNumParameters())
+                    continue;
+
+                midiControl.assign (source, parameter, toFloat (entry[ids::min]), toFloat (entry[ids::max]));
+            }
         }
-    }
+
+        return 0; });
 }
 
 //==============================================================================

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace Halvorn
@@ -22,23 +23,26 @@ namespace Halvorn
     parameter value and every controller assignment of the current program into the tree.
     Listeners are told through their own queues.
 
-    Thread safety of the tree: every change to the tree goes through one helper that makes
-    it under the write side of a read-write lock, held only while the tree itself is edited
-    (never while values are pushed into parameters or the controller map), and bumps a
-    version: the edited program's own, or the bank layout's when programs are added,
-    removed or replaced wholesale with the bank or the state. Every read takes the read
-    side. Another thread that needs the whole state (copyState, getBankTree, stateChanged
-    for a listener on another thread, addListener) copies it one program per short read
-    lock and then, under one more short lock, copies again only the programs whose version
-    moved, so the copy is the tree as it stood at that last moment.
+    Threads: the state keeps two copies of the tree. The owning thread (the one that
+    drains the bound queue, the audio thread for the processor) has its own copy, which it
+    reads and edits without any lock, so it never waits for another thread. Every edit it
+    makes is also recorded, with a prepared copy of any tree it inserts, in a preallocated
+    list; the list is applied in order to the readers' copy by whichever thread holds that
+    copy's write lock: the owner when the lock is free at once (it only tries), or a reader
+    before it reads. Other threads read only the readers' copy, which thus always holds the
+    owner's edits up to some point, in the order they were made.
 
-    The mirrored edits (parameter values and controller assignments, the ones the audio
-    thread makes all the time) never wait for such a reader: when the lock is taken, the
-    owning thread keeps the edit in a preallocated list, applied in order by the next edit
-    or block that gets the lock, or by the next copy. The tree thus always holds the edits
-    up to some point, in the order they were made. getState and getProgramTree hand out
-    the shared nodes; use them on the owning thread only, and change the tree only through
-    this class, or copies may miss the change. */
+    Another thread that changes the state (a host restoring a chunk, a test) edits the
+    readers' copy at once under its write lock and leaves a deep copy of the result for the
+    owner, which takes it over, with a swap, when it next drains its queue; edits the owner
+    made in between belong to the tree that was replaced and are dropped.
+
+    A thread that needs the whole state (copyState, getBankTree, stateChanged for a
+    listener on another thread, addListener) copies it one program per short read lock and
+    then, under one more short lock, copies again only the programs whose version moved,
+    so the copy is the tree as it stood at that last moment. getState and getProgramTree
+    hand out the owner's own nodes; use them on the owning thread only, and change the tree
+    only through this class, or the readers' copy misses the change. */
 class PluginState : public ParameterListener,
                     public MidiControl::Listener
 {
@@ -97,11 +101,13 @@ public:
 
     /** The "preset" node at index, shared; invalid outside the bank. For the owning thread. */
     virtual juce::ValueTree getProgramTree (int index) const;
-    /** Replaces program index by a deep copy of program (appended when index is outside). */
-    virtual void setProgramTree (int index, juce::ValueTree program);
+    /** Replaces program index by a deep copy of program (appended when index is outside).
+        Refused, changing and telling nothing, when the state would then hold more than a
+        stored tree may (distinct names, properties per node, depth): false then. */
+    virtual bool setProgramTree (int index, juce::ValueTree program);
     /** Inserts a deep copy of program at index (appended when index is outside the bank);
-        the current program stays current. */
-    virtual void addProgramTree (int index, juce::ValueTree program);
+        the current program stays current. Refused like setProgramTree: false then. */
+    virtual bool addProgramTree (int index, juce::ValueTree program);
     /** Removes program index and, when it was current or lay before the current one,
         selects next (numbered as before the removal). An index outside the bank removes
         nothing and moves no selection; stateChanged is posted in every case. */
@@ -109,10 +115,12 @@ public:
 
     /** A deep copy of the bank; invalid when there is none. Safe from any thread. */
     virtual juce::ValueTree getBankTree() const;
-    /** Makes bank (shared, not copied) the bank and selects program 0 without announcing it. */
-    virtual void setBankTree (juce::ValueTree bank);
-    /** Appends a deep copy of every program of bank; the selection stays. */
-    virtual void appendBankTree (juce::ValueTree bank);
+    /** Makes bank (shared, not copied) the bank and selects program 0 without announcing it.
+        Refused like setProgramTree: false then. */
+    virtual bool setBankTree (juce::ValueTree bank);
+    /** Appends a deep copy of every program of bank; the selection stays. Refused as a
+        whole, like setProgramTree, when the state could not be read back: false then. */
+    virtual bool appendBankTree (juce::ValueTree bank);
 
     /** The controller map of the current program. */
     virtual MidiControl& getMidiControl();
@@ -144,8 +152,8 @@ public:
     /** Drops one registration of listener. */
     void removeListener (Listener* listener);
 
-    /** Applies the mirrored edits kept while another thread held the tree, when its lock is
-        free at once; never waits. The audio thread calls it at the start of every block. */
+    /** On the owner: applies some of the edits kept for the readers' copy while readers held
+        it, when its lock is free at once; never waits. The audio thread calls it every block. */
     void applyPendingEdits();
 
     /** A deep copy of the whole state as it was at one moment, taken in short read locks
@@ -198,22 +206,51 @@ protected:
     /** The call queue this state is bound to. */
     vf::CallQueue& queue;
 
-    /** Makes tree the state tree under the write lock; the old tree is released afterwards. */
+    /** Makes tree the state tree (shared, not copied); see the class note for threads. */
     void replaceStateTree (juce::ValueTree tree);
-    /** Most mirrored edits kept while readers hold the tree; beyond this the owner waits.
-        With every parameter automated at 64-sample blocks, this lasts a reader preempted
-        for about 0.7 s (the list takes about 1.3 MB). */
+    /** Most owner edits kept for the readers' copy while readers hold it; beyond this the
+        owner waits. With every parameter automated at 64-sample blocks, this lasts a reader
+        preempted for about 0.7 s (the list takes about 3 MB). */
     static constexpr int kMaxPendingEdits = 65536;
     /** Most kept edits the owning thread applies in one go, so that no edit takes long. */
     static constexpr int kMaxPendingEditsPerSlice = 32;
     /** Posts stateChanged to every listener. */
     void notifyStateChanged();
+    /** While one lives on the owning thread, the owner's edits reach the readers' copy only
+        together, when the outermost one ends: a call that makes several edits (a program
+        added and the selection moved) is never seen half done. */
+    class OwnerStep
+    {
+    public:
+        explicit OwnerStep (PluginState& stateToEdit)
+            : state (stateToEdit)
+            , onOwner (stateToEdit.isOwnerThread())
+        {
+            if (onOwner)
+                ++state.ownerStepDepth;
+        }
+
+        ~OwnerStep()
+        {
+            if (onOwner && --state.ownerStepDepth == 0)
+                state.endStep();
+        }
+
+    private:
+        PluginState& state;
+        const bool onOwner;
+        JUCE_DECLARE_NON_COPYABLE (OwnerStep)
+    };
+
+    /** True on the thread that owns the bound queue, which edits its own tree lock-free. */
+    bool isOwnerThread() const noexcept
+    {
+        return queue.isAssociatedWithCurrentThread();
+    }
 
 private:
     struct PostedStateTree;
     class ConsistentCopy;
-
-    juce::ValueTree treeForCallingThread (const juce::ValueTree& sharedTree) const;
 
     /** What one edit touched, so that the version copies compare moves with it. */
     struct TreeChange
@@ -231,71 +268,160 @@ private:
         int position = -1;
     };
 
-    /** A mirrored edit, recorded without allocating so it can wait for the lock. */
-    struct PendingEdit
+    /** One copy of the whole state tree, with what its edits need close at hand. */
+    struct Replica
+    {
+        juce::ValueTree tree;
+        juce::ValueTree currentProgram;
+        // Where currentProgram was found; checked before use, since removals move programs.
+        int currentProgramPosition = -1;
+        // Nodes a reset or removal took out of the tree, reused by the assignments that
+        // follow, so that a program switch allocates nothing; room is reserved up front.
+        std::vector<juce::ValueTree> spareControllers, spareEntries;
+    };
+
+    /** One change of the tree, recorded without allocating so that it can be made again on
+        the readers' copy later; a tree it carries is that copy's own. */
+    struct Edit
     {
         enum class Kind
         {
             parameterValue,     // first = parameter index, min = value
             controllerAssigned, // first = source, second = parameter, min and max
             controllerRemoved,  // first = source, second = parameter
-            controllersReset
+            controllersReset,
+            programSelected,  // first = index
+            metadataSet,      // first = program, name = key, text = value
+            programReplaced,  // first = index (appended outside the bank), tree = program
+            programAdded,     // first = position, tree = program
+            programRemoved,   // first = index
+            bankReplaced,     // tree = bank
+            programsAppended, // tree = a bank whose programs move to the end of ours
+            stateReplaced     // tree = state
         };
 
         Kind kind = Kind::parameterValue;
         int first = 0, second = 0;
         float min = 0.0f, max = 0.0f;
+        juce::Identifier name;
+        juce::String text;
+        juce::ValueTree tree;
+        // The owner tree the edit was made on; edits of a tree since replaced are dropped.
+        juce::uint32 generation = 0;
+        // Set on the last edit of one call, so that readers see a call's edits all or none.
+        bool endsStep = false;
+
+        static Edit of (Kind kind, int first = 0, int second = 0, float min = 0.0f, float max = 0.0f)
+        {
+            Edit edit;
+            edit.kind = kind;
+            edit.first = first;
+            edit.second = second;
+            edit.min = min;
+            edit.max = max;
+            return edit;
+        }
+
+        static Edit carrying (Kind kind, int first, juce::ValueTree tree)
+        {
+            auto edit = of (kind, first);
+            edit.tree = std::move (tree);
+            return edit;
+        }
     };
 
-    /** Runs edit, which returns the TreeChange it made, under the write lock after the kept
-        edits, and bumps the matching version. Every change of the tree goes through here. */
-    template <class Edit>
-    void editTree (Edit&& edit);
+    /** A deep copy of the readers' tree left for the owner by another thread's change. */
+    struct PreparedTree
+    {
+        juce::ValueTree tree;
+        juce::uint32 generation = 0;
+    };
 
-    /** Makes a mirrored edit through editTree when the lock is free, otherwise keeps it in
-        order for later; on the owning thread it waits only when the list is full. */
-    void editOrKeepPending (const PendingEdit& edit);
-    bool keepPending (const PendingEdit& edit);
-    /** Applies up to mostEdits kept edits in order; true when none is left. */
+    /** Makes edit (its tree the owner's) on the calling thread's side: on the owner's tree at
+        once and recorded, with treeForReaders, for the readers' copy; on another thread as
+        a change of the readers' copy that the owner takes over. Returns what it changed. */
+    TreeChange makeEdit (Edit edit, juce::ValueTree treeForReaders = {});
+    /** Makes edit on replica; a tree it carries is moved into the replica. */
+    TreeChange applyEdit (Replica& replica, Edit& edit) const;
+    /** Records an edit the owner made for the readers' copy; never waits unless the list is full. */
+    void recordForReaders (Edit& edit);
+    /** Hands the edits of the step that ends to the readers' copy, at once when its lock is free. */
+    void endStep();
+    /** Marks the end of a step after the last edit written and hands the edits over. */
+    void publishWritten();
+    /** Hands over what the owner wrote so far, before a listener is told about it. */
+    void publishBeforeTelling();
+    bool keepPending (const Edit& edit);
+    /** Applies up to mostEdits kept edits in order, under the write lock; true when none is left. */
     bool applyPendingEditsLocked (int mostEdits) const;
-    void applyPendingEditsBeforeCopy() const;
-    TreeChange applyEdit (const PendingEdit& edit) const;
+    void applyToReaders (Edit& edit) const;
+    /** On a thread other than the owner: brings the readers' copy up to the owner's last
+        recorded edit and frees what the owner left behind; may wait for the lock. */
+    void catchUpReaders() const;
+    /** On a thread other than the owner: changes the readers' copy under its write lock and
+        leaves a deep copy of the result for the owner. */
+    TreeChange changeFromAnotherThread (Edit& edit);
+    /** The owner takes over the tree another thread prepared, when it is still the newest. */
+    void adoptPreparedTree (juce::uint32 generation);
+    void retire (PreparedTree* prepared);
 
-    // The mirrored edits themselves; under the write lock.
-    TreeChange setParameterValue (int index, float value) const;
-    TreeChange assignController (int source, int parameter, float min, float max) const;
-    TreeChange removeController (int source, int parameter) const;
-    TreeChange resetControllers() const;
+    /** Sets up the edit list, the spare nodes and the versions; for the constructors. */
+    void prepare();
+    /** Runs read on the calling thread's replica: the owner's own without a lock, otherwise
+        the readers' copy, brought up to date, under the read lock. */
+    template <class Read>
+    auto readReplica (Read&& read) const;
+    /** A deep copy of tree for the readers' copy when the owner edits; otherwise none. */
+    juce::ValueTree copyForReaders (const juce::ValueTree& tree) const;
+    /** True when tree, placed at level (the root is 1) of the calling thread's tree, keeps
+        the whole tree within what the reader accepts. */
+    bool staysReadable (const juce::ValueTree& tree, int level) const;
+    /** Keeps the owner's set of names a superset of the names its tree holds. */
+    void noteNamesOfOwnEdit (const Edit& edit);
 
-    // Controller and entry nodes taken out of the current program, for the next assignments.
+    // The mirrored edits themselves.
+    TreeChange setParameterValue (Replica& replica, int index, float value) const;
+    static TreeChange assignController (Replica& replica, int source, int parameter, float min, float max);
+    static TreeChange removeController (Replica& replica, int source, int parameter);
+    static TreeChange resetControllers (Replica& replica);
+
     static void keepSpare (std::vector<juce::ValueTree>& spares, const juce::ValueTree& node);
-    juce::ValueTree takeSpareController (int source) const;
-    juce::ValueTree takeSpareEntry (int parameter) const;
+    static juce::ValueTree takeSpareController (Replica& replica, int source);
+    static juce::ValueTree takeSpareEntry (Replica& replica, int parameter);
+    static void setCurrentProgramNode (Replica& replica, int position);
 
-    // Version bookkeeping; every one of these runs under the write lock.
+    // Version bookkeeping of the readers' copy; under its write lock.
     void noteChange (const TreeChange& change) const;
     void bankLayoutChanged() const;
     void programEdited (int position) const;
     void currentProgramEdited() const;
-    void setCurrentProgramNode (int position);
 
     mutable vf::ReadWriteMutex treeLock;
-    juce::ValueTree stateTree;
-    juce::ValueTree currentProgramTree;
-    // Where currentProgramTree was found; checked before use, since removals move programs.
-    mutable int currentProgramPosition = -1;
+    // The owning thread's copy: only that thread touches it.
+    Replica owned;
+    juce::uint32 ownedGeneration = 0;
+    // Names the owner's tree holds, and perhaps some it held before; see staysReadable.
+    mutable std::unordered_set<const void*> ownedNames;
+    mutable bool ownedNamesCounted = false;
+    // The copy every other thread reads, under treeLock.
+    mutable Replica readers;
+    mutable juce::uint32 readersGeneration = 0;
     // Bumped whenever programs are added, removed or the bank or the whole tree is replaced.
     mutable juce::uint32 bankLayoutVersion = 0;
     // One version per program position, bumped by every edit of that program.
     mutable std::vector<juce::uint32> programVersions;
-    // Nodes a reset or removal took out of the tree, reused by the assignments that follow;
-    // room for every source's entries is reserved up front. Under the write lock.
-    mutable std::vector<juce::ValueTree> spareControllers, spareEntries;
-    // Mirrored edits kept while the lock was taken: a ring written only by the owning
-    // thread and emptied, in order, by whichever thread holds the write lock.
-    std::unique_ptr<PendingEdit[]> pendingEdits;
+    // Owner edits not yet on the readers' copy: a ring written only by the owning thread
+    // and emptied, in order, by whichever thread holds the write lock.
+    std::unique_ptr<Edit[]> pendingEdits;
+    // Edits written by the owner; handed over (kept) at the end of each step.
+    size_t pendingEditsWritten = 0;
+    int ownerStepDepth = 0;
     std::atomic<size_t> pendingEditsKept{ 0 };
     mutable std::atomic<size_t> pendingEditsApplied{ 0 };
+    // The newest tree another thread prepared for the owner, and the owner's previous tree
+    // it gave back, freed by the next other thread that comes by.
+    std::atomic<PreparedTree*> preparedForOwner{ nullptr };
+    mutable std::atomic<PreparedTree*> retiredByOwner{ nullptr };
     vf::Listeners<Listener> listeners;
     MidiControl midiControl;
     int numInstanceParameters = 0;

@@ -43,25 +43,20 @@ public:
         something at the very moment the copy stands for. */
     using ClosingStep = std::function<void (const juce::ValueTree& copy)>;
 
-    /** Copies treeToCopy, or the live state tree when it is nullptr. A tree the state has
-        already let go of is captured under one lock. */
-    ConsistentCopy (const PluginState& stateToCopy, const juce::ValueTree* treeToCopy)
+    /** Copies the readers' tree of stateToCopy; for threads other than its owner. */
+    explicit ConsistentCopy (const PluginState& stateToCopy)
         : state (stateToCopy)
-        , fixedRoot (treeToCopy)
     {
     }
 
     juce::ValueTree take (const ClosingStep& closingStep)
     {
         // Edits the owner kept while readers held the tree belong to the copy too.
-        state.applyPendingEditsBeforeCopy();
+        state.catchUpReaders();
 
         for (int pass = 0; pass < maxBankPasses; ++pass)
         {
             const auto bankCopied = copyBank();
-
-            if (bankCopied == Outcome::notLive)
-                break;
 
             if (bankCopied == Outcome::layoutChanged)
                 continue;
@@ -86,7 +81,6 @@ private:
     {
         done,
         layoutChanged,
-        notLive,
         tooManyEdited
     };
 
@@ -133,11 +127,7 @@ private:
 
         {
             const vf::ReadWriteMutex::ScopedReadLock read (state.treeLock);
-            root = fixedRoot != nullptr ? *fixedRoot : state.stateTree;
-
-            if (root != state.stateTree)
-                return Outcome::notLive;
-
+            root = state.readers.tree;
             layoutVersion = state.bankLayoutVersion;
             liveBank = root.getChildWithName (ids::presets);
             numPrograms = liveBank.getNumChildren();
@@ -281,7 +271,7 @@ private:
 
         {
             const vf::ReadWriteMutex::ScopedReadLock read (state.treeLock);
-            programCapture.append (fixedRoot != nullptr ? *fixedRoot : state.stateTree);
+            programCapture.append (state.readers.tree);
 
             if (closingStep)
             {
@@ -296,7 +286,6 @@ private:
     }
 
     const PluginState& state;
-    const juce::ValueTree* fixedRoot;
     juce::ValueTree root, liveBank, result, bankCopy;
     juce::uint32 layoutVersion = 0;
     int bankPosition = -1, numTopLevelChildren = 0;
@@ -310,7 +299,11 @@ private:
 //==============================================================================
 juce::ValueTree PluginState::copyState() const
 {
-    return ConsistentCopy (*this, nullptr).take ({});
+    // The owner's own tree changes only on its own thread.
+    if (isOwnerThread())
+        return owned.tree.createCopy();
+
+    return ConsistentCopy (*this).take ({});
 }
 
 juce::ValueTree PluginState::getBankTree() const
@@ -321,22 +314,27 @@ juce::ValueTree PluginState::getBankTree() const
     return bank;
 }
 
-juce::ValueTree PluginState::treeForCallingThread (const juce::ValueTree& sharedTree) const
-{
-    if (queue.isAssociatedWithCurrentThread())
-        return sharedTree;
-
-    return ConsistentCopy (*this, &sharedTree).take ({});
-}
-
 void PluginState::addListener (Listener* listener, vf::CallQueue& listenerQueue)
 {
     const bool callDirectly = &listenerQueue == &queue;
 
+    if (isOwnerThread())
+    {
+        listeners.add (listener, listenerQueue);
+        const auto copy = owned.tree.createCopy();
+
+        if (callDirectly)
+            listener->stateChanged (copy);
+        else
+            listeners.queue1 (listener, &Listener::stateChanged, copy);
+
+        return;
+    }
+
     // Registered at the moment the copy stands for, so that the listener hears about
     // every later change and about none the copy already holds.
-    const auto copy = ConsistentCopy (*this, nullptr).take ([&] (const juce::ValueTree& closedCopy)
-                                                            {
+    const auto copy = ConsistentCopy (*this).take ([&] (const juce::ValueTree& closedCopy)
+                                                   {
         listeners.add (listener, listenerQueue);
 
         if (! callDirectly)

@@ -371,3 +371,62 @@ TEST_F (BankOnAudio, MetadataKeys_BoundedSoThatTheLargestReachableStateReadsBack
     EXPECT_TRUE (PluginState::isValidStateTree (readBack));
     EXPECT_TRUE (readBack.isEquivalentTo (state.copyState()));
 }
+
+TEST_F (BankOnAudio, ProgramsFromManyFiles_RefusedBeyondWhatTheReaderAcceptsSoTheLargestStateReadsBack)
+{
+    // Each "file" is a bank that passed the reader on its own: two programs with 200 new
+    // metadata keys each. Appended one after another they would exceed the names a stored
+    // tree may use.
+    auto makeFileBank = [] (int file)
+    {
+        auto bank = makeBank (2, "F" + juce::String (file) + "_");
+
+        for (int p = 0; p < 2; ++p)
+            for (int k = 0; k < 200; ++k)
+                bank.getChild (p).setProperty ("f" + juce::String (file) + "p" + juce::String (p) + "k" + juce::String (k), k, nullptr);
+
+        return bank;
+    };
+
+    int accepted = 0;
+
+    for (int file = 0; file < 10; ++file)
+    {
+        const int programsBefore = state.getNumPrograms();
+        const bool appended = state.appendBankTree (makeFileBank (file));
+        EXPECT_EQ (state.getNumPrograms(), programsBefore + (appended ? 2 : 0)) << "all or nothing";
+        accepted += appended ? 1 : 0;
+    }
+
+    EXPECT_EQ (accepted, 2) << "about 1,000 names fit, 400 per file";
+
+    // The single-program roads are bounded alike, and a refusal changes nothing.
+    auto wideProgram = makeFileBank (20).getChild (0).createCopy();
+
+    for (int k = 0; k < 50; ++k)
+        wideProgram.setProperty ("extra" + juce::String (k), k, nullptr);
+
+    const auto before = state.copyState();
+    EXPECT_FALSE (state.addProgramTree (0, wideProgram));
+    EXPECT_FALSE (state.setProgramTree (1, wideProgram));
+
+    juce::ValueTree deepProgram = makeProgram ("Deep");
+    auto node = deepProgram;
+
+    for (int level = 0; level < Halvorn::maxStoredTreeDepth; ++level)
+    {
+        node.appendChild (juce::ValueTree ("nest"), nullptr);
+        node = node.getChild (node.getNumChildren() - 1);
+    }
+
+    EXPECT_FALSE (state.addProgramTree (0, deepProgram)) << "a program sits three levels down in a state";
+    EXPECT_TRUE (state.copyState().isEquivalentTo (before));
+    heard();
+
+    juce::MemoryOutputStream chunk;
+    state.copyState().writeToStream (chunk);
+    const auto readBack = Halvorn::readTreeChecked (chunk.getData(), chunk.getDataSize());
+
+    ASSERT_TRUE (readBack.isValid()) << "the reader refuses what the state holds";
+    EXPECT_TRUE (readBack.isEquivalentTo (state.copyState()));
+}

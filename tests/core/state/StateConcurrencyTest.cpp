@@ -645,3 +645,115 @@ TEST (StateConcurrency, CopiesTakenWhileTheOwnerMakesEveryKindOfEdit_EqualAState
     // Whatever the owner kept for later reaches the tree: both end in the same state.
     EXPECT_EQ (hashOfTree (state.copyState()), hashOfTree (model.getState()));
 }
+
+TEST (StateConcurrency, EveryAudioSideEditAndRead_ReturnsWhileAHostReaderIsStalledAndARestoreWaits)
+{
+    vf::ManualCallQueue audio ("Audio");
+    StallingQueue host ("Host");
+    PluginState state (audio, makeStateAround (makeStampedBank (0, numPrograms), 0, 0.0));
+
+    // Trees for the heavy edits, prepared off the audio thread as the processor prepares them.
+    const auto program = makeStampedProgram (500);
+    const auto appended = makeStampedBank (600, 2);
+    const auto bank = makeStampedBank (700, numPrograms);
+    const auto ownState = makeStateAround (makeStampedBank (800, numPrograms), 2, 8.0);
+    const auto restored = makeStateAround (makeStampedBank (900, numPrograms), 1, 9.0);
+
+    struct Case
+    {
+        const char* kind;
+        std::function<void()> run;
+    };
+
+    std::atomic<float> readBack{ 0.0f };
+    const std::vector<Case> cases = {
+        { "parameter", [&]
+          { state.parameterChanged (1, 42.0f); } },
+        { "instance parameter", [&]
+          { state.parameterChanged (numProgramParameters, 42.0f); } },
+        { "controller", [&]
+          {
+              state.midiControlAssigned (7, 2, 0.0f, 1.0f);
+              state.midiControlRemoved (7, 2);
+              state.midiControlReset();
+          } },
+        { "program switch", [&]
+          { state.setCurrentProgramIndex (5); } },
+        { "metadata", [&]
+          { state.setProgramMetadata (3, "info", "edited"); } },
+        { "add", [&]
+          { state.addProgramTree (2, program); } },
+        { "remove", [&]
+          { state.removeProgramTree (0, 1); } },
+        { "replace program", [&]
+          { state.setProgramTree (4, program); } },
+        { "append bank", [&]
+          { state.appendBankTree (appended); } },
+        { "replace bank", [&]
+          { state.setBankTree (bank.createCopy()); } },
+        { "replace state", [&]
+          { state.setState (ownState.createCopy()); } },
+        { "reads", [&]
+          {
+              readBack = state.getProgramParameterValue (state.getCurrentProgramIndex(), 1) + (float) state.getNumPrograms() + (float) state.copyProgramTree (0).getNumChildren() + (float) state.getProgramMetadata (0, "info").length() + state.getStoredInstanceParameterValue (0);
+          } },
+    };
+
+    // One host thread is held inside a copy, under the tree's read lock, as a preempted
+    // thread would be; another restores a state and waits for it.
+    CheckingListener listener ([] (const juce::ValueTree&) {});
+    host.armed = true;
+    std::thread reader ([&]
+                        { state.addListener (&listener, host); });
+    ASSERT_TRUE (host.entered.wait (10000));
+
+    std::thread restorer ([&]
+                          { state.setState (restored); });
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+    std::atomic<int> casesDone{ 0 };
+    std::atomic<bool> releaseAudio{ false };
+    std::thread audioThread ([&]
+                             {
+        audio.synchronize();
+
+        for (const auto& c : cases)
+        {
+            c.run();
+            ++casesDone;
+        }
+
+        while (! releaseAudio)
+            std::this_thread::yield();
+
+        // The restore reaches the audio thread through its queue.
+        audio.synchronize();
+        state.parameterChanged (1, 77.0f); });
+
+    // Generous: an edit that does not wait is done in microseconds, one that waits never is.
+    for (int waited = 0; waited < 2000 && casesDone < (int) cases.size(); ++waited)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    EXPECT_EQ (casesDone, (int) cases.size()) << "the audio thread waited during: " << cases[(size_t) std::min (casesDone.load(), (int) cases.size() - 1)].kind;
+
+    host.released.signal();
+    reader.join();
+    restorer.join();
+    releaseAudio = true;
+    audioThread.join();
+    host.synchronize();
+    state.removeListener (&listener);
+
+    // The restore came last for the host: the audio thread's earlier edits belong to the tree
+    // it replaced, and the edit after it lands on the restored tree, on both sides alike.
+    auto expected = restored.createCopy();
+    expected.getChildWithName (ids::presets).getChild (1).getChildWithName (ids::parameters).getChild (1).setProperty (ids::value, 77.0, nullptr);
+    const auto copy = state.copyState();
+    EXPECT_TRUE (copy.isEquivalentTo (expected));
+
+    std::thread ([&]
+                 {
+        audio.synchronize();
+        EXPECT_TRUE (state.getState().isEquivalentTo (expected)) << "the audio thread's own tree"; })
+        .join();
+}
