@@ -39,7 +39,7 @@ inline V shapeLanes (V x)
     v = Simd::minSecondWins (v, V (kSigmoidArgumentLimit));
 
     const V v2 = v * v + V (2.0f);
-    const V w = (v * v2) / (Simd::absolute (v) * v2 + V (3.0f));
+    const V w = Simd::divide (v * v2, Simd::absolute (v) * v2 + V (3.0f));
     const V s = V (kCeilingWidth) * w + V (kCeilingCentre);
 
     // The second operand wins unless the first is smaller.

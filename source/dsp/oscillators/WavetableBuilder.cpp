@@ -85,7 +85,7 @@ void addOvertone (float* table, const float* phases, int harmonic)
     for (int i = 0; i < tableSize; i += 4)
     {
         const Float4 sine = sineOfNonNegative (h * Float4::load_aligned (phases + i));
-        const Float4 term = (sine * half) / h;
+        const Float4 term = Simd::divide (sine * half, h);
         (Float4::load_aligned (table + i) + term).store_aligned (table + i);
     }
 }

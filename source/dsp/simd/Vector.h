@@ -114,6 +114,14 @@ V shuffle (V a, V b)
     return Lanes<V>::template shuffle<A0, A1, B0, B1> (a, b);
 }
 
+/** a / b in every lane, correctly rounded. Kernels divide only through this: xsimd 8.1's division
+    of float vectors on arm64 multiplies by a refined reciprocal estimate, which is not exact. */
+template <typename V>
+V divide (V a, V b)
+{
+    return Lanes<V>::divide (a, b);
+}
+
 /** a < b ? a : b in every lane: a NaN in either operand gives b, as the x86 minimum does. */
 template <typename V>
 V minSecondWins (V a, V b)
@@ -224,6 +232,15 @@ struct Lanes<Float4>
     {
         return xsimd::abs (a);
     }
+
+    static Float4 divide (Float4 a, Float4 b)
+    {
+#if defined(__aarch64__)
+        return vdivq_f32 (a, b);
+#else
+        return a / b;
+#endif
+    }
 };
 
 //==============================================================================
@@ -257,10 +274,6 @@ struct Doubled
     friend Doubled operator* (Doubled a, Doubled b)
     {
         return { a.low * b.low, a.high * b.high };
-    }
-    friend Doubled operator/ (Doubled a, Doubled b)
-    {
-        return { a.low / b.low, a.high / b.high };
     }
 };
 
@@ -331,6 +344,10 @@ struct Lanes<Doubled<V>>
     {
         return { Lanes<V>::absolute (a.low), Lanes<V>::absolute (a.high) };
     }
+    static D divide (D a, D b)
+    {
+        return { Lanes<V>::divide (a.low, b.low), Lanes<V>::divide (a.high, b.high) };
+    }
 };
 
 //==============================================================================
@@ -373,11 +390,6 @@ struct ScalarLanes
     {
         return map (a, b, [] (float x, float y)
                     { return x * y; });
-    }
-    friend ScalarLanes operator/ (ScalarLanes a, ScalarLanes b)
-    {
-        return map (a, b, [] (float x, float y)
-                    { return x / y; });
     }
 };
 
@@ -460,6 +472,12 @@ struct Lanes<ScalarLanes<N>>
     {
         return S::map (a, b, [] (float x, float y)
                        { return x > y ? x : y; });
+    }
+
+    static S divide (S a, S b)
+    {
+        return S::map (a, b, [] (float x, float y)
+                       { return x / y; });
     }
 
     static S absolute (S a)

@@ -92,6 +92,10 @@ struct Lanes<Float8>
     {
         return xsimd::abs (a);
     }
+    static Float8 divide (Float8 a, Float8 b)
+    {
+        return a / b;
+    }
 };
 
 } // namespace Simd
