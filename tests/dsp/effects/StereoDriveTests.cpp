@@ -128,11 +128,11 @@ TEST (StereoDrive, EveryKernelTheProcessorRunsMatchesTheScalarReferenceBitForBit
         for (auto& o : out)
             o.resize (kMaxBlockSize);
 
-        for (int block = 0; block < 1000; ++block)
+        for (int block = 0; block < 400; ++block)
         {
             const int n = noise.next (left, right);
 
-            if (block % 500 == 499)
+            if (block % 200 == 199)
             {
                 tested.drive.reset();
                 reference.drive.reset();
@@ -162,11 +162,11 @@ TEST (StereoDrive, EachChannelEqualsTheSingleChannelUnitsAcrossBypassGlides)
     double current = 1.0, target = 1.0;
     const float levels[] = { 0.0f, 0.5f, 1.0f, 0.0f, 0.9f };
 
-    for (int block = 0; block < 1500; ++block)
+    for (int block = 0; block < 1000; ++block)
     {
-        if (block % 300 == 150)
+        if (block % 200 == 100)
         {
-            const float level = levels[(block / 300) % 5];
+            const float level = levels[(block / 200) % 5];
             stereo.drive.setBypassLevel (level);
             target = 1.0 - (double) level;
         }

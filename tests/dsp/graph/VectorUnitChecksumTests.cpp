@@ -1,7 +1,8 @@
 // Long runs of the kit's vectorised units (the drive chain with its resamplers and shaper, the
 // logarithm, the unison oscillator and its wavetable set) summed into checksums of every output
 // sample's bits. The expected sums were taken from the units before their vector code was
-// rewritten: any change of kernel or instruction set must keep every sample bit for bit.
+// rewritten: any change of kernel or instruction set must keep every sample bit for bit. The same
+// sums hold on arm64: these units use no mathematics-library function whose last bit differs there.
 
 #include "dsp/DspTestUtils.h"
 #include "dsp/effects/Tube.h"
@@ -232,10 +233,6 @@ struct UnitRun
 
 TEST (OutputChecksums, VectorisedUnitsKeepTheirOutputBitForBit)
 {
-#if ! defined(__x86_64__)
-    GTEST_SKIP() << "the sums were taken with the x86-64 mathematics library";
-#endif
-
     const ScopedFlushToZero ftz;
 
     const UnitRun runs[] = {
