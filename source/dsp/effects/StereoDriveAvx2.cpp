@@ -6,14 +6,23 @@
 #if defined(__x86_64__)
 
 #include "dsp/effects/StereoDriveStages.h"
+
+#if defined(__AVX2__)
 #include "dsp/simd/VectorAvx2.h"
+#endif
 
 namespace SPKit
 {
 
 void renderStereoDriveAvx2 (StereoDriveStages& stages, const float* preFiltered, float* wet, int n)
 {
+#if defined(__AVX2__)
     renderStereoDrive<Simd::Float8> (stages, preFiltered, wet, n);
+#else
+    // A build that compiles the kit's sources without the AVX2 flag (the fuzzing build) runs the
+    // baseline kernel here, which gives the same samples.
+    renderStereoDrive<Simd::Doubled<Simd::Float4>> (stages, preFiltered, wet, n);
+#endif
 }
 
 }
