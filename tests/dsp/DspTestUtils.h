@@ -8,35 +8,72 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <cstdint>
 #include <vector>
+
+#if ! defined(__aarch64__)
 #include <xmmintrin.h>
+#endif
 
 namespace SPKitTest
 {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-/** Turns on flush-to-zero and denormals-are-zero for its lifetime, as the audio block does. */
+/** Turns on flush-to-zero and denormals-are-zero for its lifetime, as the audio block does
+    (on arm64 one bit of the floating-point control register does both). */
 class ScopedFlushToZero
 {
 public:
     ScopedFlushToZero()
-        : savedMode (_mm_getcsr())
+        : savedMode (readMode())
     {
-        _mm_setcsr (savedMode | kFlushToZeroAndDenormalsAreZero);
+        writeMode (savedMode | kFlushToZero);
     }
 
     ~ScopedFlushToZero()
     {
-        _mm_setcsr (savedMode);
+        writeMode (savedMode);
     }
 
     ScopedFlushToZero (const ScopedFlushToZero&) = delete;
     ScopedFlushToZero& operator= (const ScopedFlushToZero&) = delete;
 
 private:
-    static constexpr unsigned int kFlushToZeroAndDenormalsAreZero = 0x8040;
+#if defined(__aarch64__)
+    static constexpr uint64_t kFlushToZero = uint64_t (1) << 24;
+
+    static uint64_t readMode()
+    {
+        uint64_t mode;
+        asm volatile("mrs %0, fpcr"
+                     : "=r"(mode));
+        return mode;
+    }
+
+    static void writeMode (uint64_t mode)
+    {
+        asm volatile("msr fpcr, %0"
+                     :
+                     : "r"(mode));
+    }
+
+    uint64_t savedMode;
+#else
+    static constexpr unsigned int kFlushToZero = 0x8040; // flush-to-zero and denormals-are-zero
+
+    static unsigned int readMode()
+    {
+        return _mm_getcsr();
+    }
+
+    static void writeMode (unsigned int mode)
+    {
+        _mm_setcsr (mode);
+    }
+
     unsigned int savedMode;
+#endif
 };
 
 /** A source that outputs a constant and records its pulls: their number, their sizes and, if a

@@ -20,8 +20,7 @@ public:
     /** Shapes the first n / 4 groups of four samples with the scalar reference, as process does. */
     static void shapeScalar (float* buffer, int n) noexcept;
 
-    /** Shapes the first n / 4 groups of four samples four lanes at a time (the scalar reference where
-        no vector unit is available). */
+    /** Shapes the first n / 4 groups of four samples four lanes at a time. */
     static void shapeVector (float* buffer, int n) noexcept;
 };
 

@@ -1,11 +1,9 @@
 #include "dsp/mapping/Log.h"
 
+#include "dsp/simd/Vector.h"
+
 #include <cstdint>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace SPKit
 {
@@ -53,28 +51,30 @@ void Log::process (float* buffer, int n)
 
     int i = 0;
 
-#if defined(__SSE2__)
     // Four samples per step, each lane computing exactly the expression of fastLog.
-    const __m128i exponentMask = _mm_set1_epi32 ((int) kExponentMask);
-    const __m128i exponentOffset = _mm_set1_epi32 (kExponentOffset);
-    const __m128i signAndMantissaMask = _mm_set1_epi32 ((int) kSignAndMantissaMask);
-    const __m128i exponentOfOne = _mm_set1_epi32 ((int) kExponentOfOne);
-    const __m128 squareCoefficient = _mm_set1_ps (kSquareCoefficient);
-    const __m128 linearCoefficient = _mm_set1_ps (kLinearCoefficient);
-    const __m128 constantTerm = _mm_set1_ps (kConstantTerm);
-    const __m128 ln2 = _mm_set1_ps (kLn2);
+    using Simd::Float4;
+    using Simd::Int4;
+    const Int4 exponentMask ((int32_t) kExponentMask);
+    const Int4 exponentOffset (kExponentOffset);
+    const Int4 signAndMantissaMask ((int32_t) kSignAndMantissaMask);
+    const Int4 exponentOfOne ((int32_t) kExponentOfOne);
+    const Float4 squareCoefficient (kSquareCoefficient);
+    const Float4 linearCoefficient (kLinearCoefficient);
+    const Float4 constantTerm (kConstantTerm);
+    const Float4 ln2 (kLn2);
 
     for (; i + 4 <= n; i += 4)
     {
-        const __m128i bits = _mm_castps_si128 (_mm_loadu_ps (buffer + i));
-        const __m128i biasedExponent = _mm_and_si128 (_mm_srli_epi32 (bits, kExponentShift), exponentMask);
-        const __m128 exponent = _mm_cvtepi32_ps (_mm_sub_epi32 (biasedExponent, exponentOffset));
-        const __m128 mantissa = _mm_castsi128_ps (_mm_or_si128 (_mm_and_si128 (bits, signAndMantissaMask), exponentOfOne));
+        const Int4 bits = xsimd::bitwise_cast<Int4> (Float4::load_unaligned (buffer + i));
 
-        const __m128 quadratic = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (mantissa, squareCoefficient), linearCoefficient), mantissa), constantTerm);
-        _mm_storeu_ps (buffer + i, _mm_mul_ps (_mm_add_ps (exponent, quadratic), ln2));
+        // The shift may bring in sign bits; the mask keeps the eight exponent bits only.
+        const Int4 biasedExponent = (bits >> kExponentShift) & exponentMask;
+        const Float4 exponent = xsimd::to_float (biasedExponent - exponentOffset);
+        const Float4 mantissa = xsimd::bitwise_cast<Float4> ((bits & signAndMantissaMask) | exponentOfOne);
+
+        const Float4 quadratic = (mantissa * squareCoefficient + linearCoefficient) * mantissa + constantTerm;
+        ((exponent + quadratic) * ln2).store_unaligned (buffer + i);
     }
-#endif
 
     for (; i < n; ++i)
         buffer[i] = fastLog (buffer[i]);

@@ -44,9 +44,9 @@ void LFO::process (float* buffer, int n)
 
 LFO::FourWide::FourWide (LFO* const modulators[4])
     : lfos (modulators)
-    , coefficients (_mm_setr_ps (modulators[0]->coefficient, modulators[1]->coefficient, modulators[2]->coefficient, modulators[3]->coefficient))
-    , xs (_mm_setr_ps (modulators[0]->x, modulators[1]->x, modulators[2]->x, modulators[3]->x))
-    , ys (_mm_setr_ps (modulators[0]->y, modulators[1]->y, modulators[2]->y, modulators[3]->y))
+    , coefficients ({ modulators[0]->coefficient, modulators[1]->coefficient, modulators[2]->coefficient, modulators[3]->coefficient })
+    , xs ({ modulators[0]->x, modulators[1]->x, modulators[2]->x, modulators[3]->x })
+    , ys ({ modulators[0]->y, modulators[1]->y, modulators[2]->y, modulators[3]->y })
 {
 }
 
@@ -54,8 +54,8 @@ LFO::FourWide::~FourWide()
 {
     alignas (16) float xOut[4];
     alignas (16) float yOut[4];
-    _mm_store_ps (xOut, xs);
-    _mm_store_ps (yOut, ys);
+    xs.store_aligned (xOut);
+    ys.store_aligned (yOut);
 
     for (int k = 0; k < 4; ++k)
     {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "dsp/oscillators/Oscillator.h"
-
-#include <xmmintrin.h>
+#include "dsp/simd/Vector.h"
 
 namespace SPKit
 {
@@ -25,8 +24,8 @@ public:
     /** Stores the frequency in Hz and recomputes the coefficient. */
     void setFrequency (float f) override;
 
-    /** Four modulators without frequency inputs, stepped side by side in the lanes of one SSE
-        register: each lane gives exactly what its modulator's own process would. The modulators'
+    /** Four modulators without frequency inputs, stepped side by side in the lanes of one
+        vector: each lane gives exactly what its modulator's own process would. The modulators'
         state is taken on construction and handed back by the destructor. */
     class FourWide
     {
@@ -35,16 +34,16 @@ public:
         ~FourWide();
 
         /** The next output of all four. */
-        __m128 next() noexcept
+        Simd::Float4 next() noexcept
         {
-            xs = _mm_sub_ps (xs, _mm_mul_ps (coefficients, ys));
-            ys = _mm_add_ps (_mm_mul_ps (coefficients, xs), ys);
+            xs = xs - coefficients * ys;
+            ys = coefficients * xs + ys;
             return xs;
         }
 
     private:
         LFO* const* lfos;
-        __m128 coefficients, xs, ys;
+        Simd::Float4 coefficients, xs, ys;
 
         FourWide (const FourWide&) = delete;
         FourWide& operator= (const FourWide&) = delete;

@@ -4,8 +4,9 @@
 // the same single-precision operations in the same order (the voices' contributions are added
 // to each channel one voice after another), so they agree sample for sample.
 
-#include <emmintrin.h>
-#include <xmmintrin.h>
+#include "dsp/simd/Vector.h"
+
+#include <cstring>
 
 namespace SPKit
 {
@@ -23,19 +24,25 @@ inline float readTable (const float* table, int j0, int j1, float u)
 }
 
 /** The table samples at j0 (first result) and j1 (second) of four lanes. */
-inline void gather (const float* table, const int* j0, const int* j1, __m128& atLower, __m128& atUpper)
+inline void gather (const float* table, const int* j0, const int* j1, Simd::Float4& atLower, Simd::Float4& atUpper)
 {
-    atLower = _mm_setr_ps (table[j0[0]], table[j0[1]], table[j0[2]], table[j0[3]]);
-    atUpper = _mm_setr_ps (table[j1[0]], table[j1[1]], table[j1[2]], table[j1[3]]);
+    atLower = Simd::Float4 ({ table[j0[0]], table[j0[1]], table[j0[2]], table[j0[3]] });
+    atUpper = Simd::Float4 ({ table[j1[0]], table[j1[1]], table[j1[2]], table[j1[3]] });
 }
 
 /** The same when j1 = j0 + 1 in every lane: one 8-byte load per lane. */
-inline void gatherPairs (const float* table, const int* j0, __m128& atLower, __m128& atUpper)
+inline void gatherPairs (const float* table, const int* j0, Simd::Float4& atLower, Simd::Float4& atUpper)
 {
-    const __m128i pairs01 = _mm_unpacklo_epi64 (_mm_loadu_si64 (table + j0[0]), _mm_loadu_si64 (table + j0[1]));
-    const __m128i pairs23 = _mm_unpacklo_epi64 (_mm_loadu_si64 (table + j0[2]), _mm_loadu_si64 (table + j0[3]));
-    atLower = _mm_shuffle_ps (_mm_castsi128_ps (pairs01), _mm_castsi128_ps (pairs23), _MM_SHUFFLE (2, 0, 2, 0));
-    atUpper = _mm_shuffle_ps (_mm_castsi128_ps (pairs01), _mm_castsi128_ps (pairs23), _MM_SHUFFLE (3, 1, 3, 1));
+    using Pairs = xsimd::batch<double, Simd::Arch4>;
+    double pair[4];
+
+    for (int lane = 0; lane < 4; ++lane)
+        std::memcpy (pair + lane, table + j0[lane], sizeof (double));
+
+    const auto pairs01 = xsimd::bitwise_cast<Simd::Float4> (Pairs ({ pair[0], pair[1] }));
+    const auto pairs23 = xsimd::bitwise_cast<Simd::Float4> (Pairs ({ pair[2], pair[3] }));
+    atLower = Simd::shuffle<0, 2, 0, 2> (pairs01, pairs23);
+    atUpper = Simd::shuffle<1, 3, 1, 3> (pairs01, pairs23);
 }
 
 /** One step of the one-pole level smoothing. */

@@ -1,5 +1,5 @@
 // The four-wide loop of MultiOscillator: voice 0 and the fundamental run as in the scalar loop,
-// voices 1 to 4 and their vibrato modulators run in the four lanes of SSE registers. The
+// voices 1 to 4 and their vibrato modulators run in the four lanes of vectors. The
 // modulators are stepped inside the loop (their results do not depend on it), so their serial
 // recursion overlaps with the table reads. The running state stays in registers and is handed
 // back to the members only around the control steps that read or change it.
@@ -14,6 +14,8 @@ namespace SPKit
 {
 
 using namespace MultiOscillatorKernels;
+using Simd::Float4;
+using Simd::Int4;
 
 void MultiOscillator::renderVectorised (float* left, int n)
 {
@@ -26,22 +28,22 @@ void MultiOscillator::renderVectorised (float* left, int n)
     const float targetOdd = oddLevel;
     const float targetEven = evenLevel;
 
-    const __m128 cycle = _mm_set1_ps (w);
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 lastPosition = _mm_set1_ps (std::nextafter (w, 0.0f));
-    const __m128i lastSample = _mm_set1_epi32 (lastIndex);
-    const __m128i tableEnd = _mm_set1_epi32 (tableSize);
-    const __m128 depths = _mm_load_ps (vibratoScale);
-    const __m128 leftGains = _mm_loadu_ps (leftGain + 1);
-    const __m128 rightGains = _mm_loadu_ps (rightGain + 1);
+    const Float4 cycle (w);
+    const Float4 zero (0.0f);
+    const Float4 lastPosition (std::nextafter (w, 0.0f));
+    const Int4 lastSample (lastIndex);
+    const Int4 tableEnd (tableSize);
+    const Float4 depths = Float4::load_aligned (vibratoScale);
+    const Float4 leftGains = Float4::load_unaligned (leftGain + 1);
+    const Float4 rightGains = Float4::load_unaligned (rightGain + 1);
     const float leftGain0 = leftGain[0];
     const float rightGain0 = rightGain[0];
     const float coefficient = levelCoefficient;
 
     float phase0 = voicePhase[0];
     float increment0 = voiceIncrement[0];
-    __m128 phases = _mm_loadu_ps (voicePhase + 1);
-    __m128 increments = _mm_loadu_ps (voiceIncrement + 1);
+    Float4 phases = Float4::load_unaligned (voicePhase + 1);
+    Float4 increments = Float4::load_unaligned (voiceIncrement + 1);
     float fundamentalSmoothed = smoothedFundamental;
     float oddSmoothed = smoothedOdd;
     float evenSmoothed = smoothedEven;
@@ -74,16 +76,16 @@ void MultiOscillator::renderVectorised (float* left, int n)
         if (frequencyStep || detuneStep)
         {
             voicePhase[0] = phase0;
-            _mm_storeu_ps (voicePhase + 1, phases);
+            phases.store_unaligned (voicePhase + 1);
             applyControl (i, frequencyStep, detuneStep);
             phase0 = voicePhase[0];
             increment0 = voiceIncrement[0];
-            phases = _mm_loadu_ps (voicePhase + 1);
-            increments = _mm_loadu_ps (voiceIncrement + 1);
+            phases = Float4::load_unaligned (voicePhase + 1);
+            increments = Float4::load_unaligned (voiceIncrement + 1);
             chooseTables();
         }
 
-        const __m128 modulation = modulatorOutputs.next();
+        const Float4 modulation = modulatorOutputs.next();
 
         fundamentalSmoothed = smooth (targetFundamental, fundamentalSmoothed, coefficient);
         oddSmoothed = smooth (targetOdd, oddSmoothed, coefficient);
@@ -100,8 +102,8 @@ void MultiOscillator::renderVectorised (float* left, int n)
         if (phase0 >= w)
             phase0 = phase0 - w;
 
-        phases = _mm_add_ps (phases, increments);
-        phases = _mm_sub_ps (phases, _mm_and_ps (_mm_cmpge_ps (phases, cycle), cycle));
+        phases = phases + increments;
+        phases = phases - xsimd::select (phases >= cycle, cycle, zero);
 
         if (silentLevel)
         {
@@ -123,56 +125,57 @@ void MultiOscillator::renderVectorised (float* left, int n)
         const float v0 = mixLower0 + weight * (mixUpper0 - mixLower0);
 
         // Voices 1 to 4: read positions moved by the vibrato, wrapped once each way, kept inside the table.
-        __m128 x = _mm_add_ps (phases, _mm_mul_ps (depths, modulation));
-        x = _mm_add_ps (x, _mm_and_ps (_mm_cmplt_ps (x, zero), cycle));
-        x = _mm_sub_ps (x, _mm_and_ps (_mm_cmpge_ps (x, cycle), cycle));
-        x = _mm_min_ps (_mm_max_ps (x, zero), lastPosition);
+        Float4 x = phases + depths * modulation;
+        x = x + xsimd::select (x < zero, cycle, zero);
+        x = x - xsimd::select (x >= cycle, cycle, zero);
+        x = Simd::minSecondWins (Simd::maxSecondWins (x, zero), lastPosition);
 
-        const __m128i j0s = _mm_cvttps_epi32 (x); // the floor, x being at least 0
-        const __m128 us = _mm_sub_ps (x, _mm_cvtepi32_ps (j0s));
-        _mm_store_si128 (reinterpret_cast<__m128i*> (lower), j0s);
+        const Int4 j0s = xsimd::to_int (x); // truncation: the floor, x being at least 0
+        const Float4 us = x - xsimd::to_float (j0s);
+        j0s.store_aligned (lower);
 
         // Where u is 0 the upper sample does not count, so j0 + 1 serves for ceil (x) except
         // at the table's last sample, which wraps to 0.
-        __m128 values[4];
-        const bool anyAtLastSample = _mm_movemask_epi8 (_mm_cmpeq_epi32 (j0s, lastSample)) != 0;
+        Float4 values[4];
+        const bool anyAtLastSample = xsimd::any (j0s == lastSample);
 
         if (! anyAtLastSample)
         {
-            __m128 atLower[4], atUpper[4];
+            Float4 atLower[4], atUpper[4];
             gatherPairs (tables[0], lower, atLower[0], atUpper[0]);
             gatherPairs (tables[1], lower, atLower[1], atUpper[1]);
             gatherPairs (tables[2], lower, atLower[2], atUpper[2]);
             gatherPairs (tables[3], lower, atLower[3], atUpper[3]);
 
-            values[0] = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (atUpper[0], atLower[0]), us), atLower[0]);
-            values[1] = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (atUpper[1], atLower[1]), us), atLower[1]);
-            values[2] = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (atUpper[2], atLower[2]), us), atLower[2]);
-            values[3] = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (atUpper[3], atLower[3]), us), atLower[3]);
+            values[0] = (atUpper[0] - atLower[0]) * us + atLower[0];
+            values[1] = (atUpper[1] - atLower[1]) * us + atLower[1];
+            values[2] = (atUpper[2] - atLower[2]) * us + atLower[2];
+            values[3] = (atUpper[3] - atLower[3]) * us + atLower[3];
         }
         else
         {
-            const __m128 floors = _mm_cvtepi32_ps (j0s);
-            __m128i j1s = _mm_sub_epi32 (j0s, _mm_castps_si128 (_mm_cmplt_ps (floors, x)));
-            j1s = _mm_andnot_si128 (_mm_cmpeq_epi32 (j1s, tableEnd), j1s);
-            _mm_store_si128 (reinterpret_cast<__m128i*> (upper), j1s);
+            // ceil (x), wrapped to 0 at the table's end.
+            const Float4 floors = xsimd::to_float (j0s);
+            Int4 j1s = j0s + xsimd::to_int (xsimd::select (floors < x, Float4 (1.0f), zero));
+            j1s = xsimd::select (j1s == tableEnd, Int4 (0), j1s);
+            j1s.store_aligned (upper);
 
             for (int t = 0; t < 4; ++t)
             {
-                __m128 atLower, atUpper;
+                Float4 atLower, atUpper;
                 gather (tables[t], lower, upper, atLower, atUpper);
-                values[t] = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (atUpper, atLower), us), atLower);
+                values[t] = (atUpper - atLower) * us + atLower;
             }
         }
 
-        const __m128 odd = _mm_set1_ps (oddSmoothed);
-        const __m128 even = _mm_set1_ps (evenSmoothed);
-        const __m128 mixLower = _mm_add_ps (_mm_mul_ps (values[0], odd), _mm_mul_ps (values[2], even));
-        const __m128 mixUpper = _mm_add_ps (_mm_mul_ps (values[1], odd), _mm_mul_ps (values[3], even));
-        const __m128 v = _mm_add_ps (mixLower, _mm_mul_ps (_mm_set1_ps (weight), _mm_sub_ps (mixUpper, mixLower)));
+        const Float4 odd (oddSmoothed);
+        const Float4 even (evenSmoothed);
+        const Float4 mixLower = values[0] * odd + values[2] * even;
+        const Float4 mixUpper = values[1] * odd + values[3] * even;
+        const Float4 v = mixLower + Float4 (weight) * (mixUpper - mixLower);
 
-        _mm_store_ps (leftParts, _mm_mul_ps (leftGains, v));
-        _mm_store_ps (rightParts, _mm_mul_ps (rightGains, v));
+        (leftGains * v).store_aligned (leftParts);
+        (rightGains * v).store_aligned (rightParts);
 
         // Added voice after voice, as the scalar loop does.
         float sumLeft = fundamental + leftGain0 * v0;
@@ -189,7 +192,7 @@ void MultiOscillator::renderVectorised (float* left, int n)
     }
 
     voicePhase[0] = phase0;
-    _mm_storeu_ps (voicePhase + 1, phases);
+    phases.store_unaligned (voicePhase + 1);
     smoothedFundamental = fundamentalSmoothed;
     smoothedOdd = oddSmoothed;
     smoothedEven = evenSmoothed;

@@ -6,8 +6,7 @@
 #include <memory>
 #include <new>
 
-#include <emmintrin.h>
-#include <xmmintrin.h>
+#include "dsp/simd/Vector.h"
 
 namespace SPKit
 {
@@ -44,46 +43,50 @@ constexpr float cosC3 = 2.443315711809948e-5f;
 constexpr float cosC2 = -1.388731625493765e-3f;
 constexpr float cosC1 = 4.166664568298827e-2f;
 
+using Simd::Float4;
+using Simd::Int4;
+
 /** sin (a) for four arguments 0 <= a < 2^15 * pi / 2. */
-inline __m128 sineOfNonNegative (__m128 a)
+inline Float4 sineOfNonNegative (Float4 a)
 {
-    const __m128i quadrant = _mm_cvtps_epi32 (_mm_mul_ps (a, _mm_set1_ps (twoOverPi)));
-    const __m128 q = _mm_cvtepi32_ps (quadrant);
+    // The nearest quadrant, ties to even.
+    const Int4 quadrant = xsimd::nearbyint_as_int (a * Float4 (twoOverPi));
+    const Float4 q = xsimd::to_float (quadrant);
 
-    __m128 r = _mm_sub_ps (a, _mm_mul_ps (q, _mm_set1_ps (halfPiHigh)));
-    r = _mm_sub_ps (r, _mm_mul_ps (q, _mm_set1_ps (halfPiMid)));
-    r = _mm_sub_ps (r, _mm_mul_ps (q, _mm_set1_ps (halfPiLow)));
-    const __m128 r2 = _mm_mul_ps (r, r);
+    Float4 r = a - q * Float4 (halfPiHigh);
+    r = r - q * Float4 (halfPiMid);
+    r = r - q * Float4 (halfPiLow);
+    const Float4 r2 = r * r;
 
-    __m128 sinPoly = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (sinC3), r2), _mm_set1_ps (sinC2));
-    sinPoly = _mm_add_ps (_mm_mul_ps (sinPoly, r2), _mm_set1_ps (sinC1));
-    sinPoly = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (sinPoly, r2), r), r);
+    Float4 sinPoly = Float4 (sinC3) * r2 + Float4 (sinC2);
+    sinPoly = sinPoly * r2 + Float4 (sinC1);
+    sinPoly = (sinPoly * r2) * r + r;
 
-    __m128 cosPoly = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (cosC3), r2), _mm_set1_ps (cosC2));
-    cosPoly = _mm_add_ps (_mm_mul_ps (cosPoly, r2), _mm_set1_ps (cosC1));
-    cosPoly = _mm_mul_ps (_mm_mul_ps (cosPoly, r2), r2);
-    cosPoly = _mm_add_ps (_mm_sub_ps (cosPoly, _mm_mul_ps (_mm_set1_ps (0.5f), r2)), _mm_set1_ps (1.0f));
+    Float4 cosPoly = Float4 (cosC3) * r2 + Float4 (cosC2);
+    cosPoly = cosPoly * r2 + Float4 (cosC1);
+    cosPoly = (cosPoly * r2) * r2;
+    cosPoly = (cosPoly - Float4 (0.5f) * r2) + Float4 (1.0f);
 
     // Odd quadrants take the cosine, quadrants 2 and 3 flip the sign.
-    const __m128i one = _mm_set1_epi32 (1);
-    const __m128 useCosine = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (quadrant, one), one));
-    const __m128 value = _mm_or_ps (_mm_and_ps (useCosine, cosPoly), _mm_andnot_ps (useCosine, sinPoly));
-    const __m128i signBit = _mm_slli_epi32 (_mm_and_si128 (quadrant, _mm_set1_epi32 (2)), 30);
+    const Int4 one (1);
+    const Int4 useCosine = xsimd::select ((quadrant & one) == one, Int4 (-1), Int4 (0));
+    const Int4 value = (useCosine & xsimd::bitwise_cast<Int4> (cosPoly)) | (~useCosine & xsimd::bitwise_cast<Int4> (sinPoly));
+    const Int4 signBit = (quadrant & Int4 (2)) << 30;
 
-    return _mm_xor_ps (value, _mm_castsi128_ps (signBit));
+    return xsimd::bitwise_cast<Float4> (value ^ signBit);
 }
 
 /** table[i] = table[i] + (sin (h * x[i]) * 0.5) / h, in this order of operations. */
 void addOvertone (float* table, const float* phases, int harmonic)
 {
-    const __m128 h = _mm_set1_ps ((float) harmonic);
-    const __m128 half = _mm_set1_ps (0.5f);
+    const Float4 h ((float) harmonic);
+    const Float4 half (0.5f);
 
     for (int i = 0; i < tableSize; i += 4)
     {
-        const __m128 sine = sineOfNonNegative (_mm_mul_ps (h, _mm_load_ps (phases + i)));
-        const __m128 term = _mm_div_ps (_mm_mul_ps (sine, half), h);
-        _mm_store_ps (table + i, _mm_add_ps (_mm_load_ps (table + i), term));
+        const Float4 sine = sineOfNonNegative (h * Float4::load_aligned (phases + i));
+        const Float4 term = Simd::divide (sine * half, h);
+        (Float4::load_aligned (table + i) + term).store_aligned (table + i);
     }
 }
 

@@ -1,13 +1,6 @@
 #pragma once
 
-#include <algorithm>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define SPKIT_HALFBAND_SSE 1
-#else
-#define SPKIT_HALFBAND_SSE 0
-#endif
+#include "dsp/simd/Vector.h"
 
 namespace SPKit
 {
@@ -15,35 +8,40 @@ namespace SPKit
 /** How a stage's all-pass sections are computed. */
 enum class HalfBandKernel
 {
-    scalar,      ///< one sample of one section at a time (the reference)
-    skewedLanes, ///< SSE, four sections per vector in a pipeline, same arithmetic as the reference
-    lookAhead    ///< SSE, both paths at two consecutive steps per vector, recursion spread over several steps
+    skewedLanes, ///< four sections per vector in a pipeline, the same arithmetic as the plain recursion
+    lookAhead    ///< both paths at two consecutive steps per vector, recursion spread over several steps
 };
 
-/** The two all-pass paths of a polyphase half-band stage, run at the stage's lower rate.
+/** The two all-pass paths of a polyphase half-band stage, run at the stage's lower rate, for
+    NumChannels channels with the same coefficients.
 
     Each path is a cascade of first-order sections (a + z^-1) / (1 + a z^-1); path 0 takes the even
-    coefficients, path 1 the odd ones. The reference computes y = (x - yPrevious) * a + xPrevious
-    per section and sample in single precision. All kernels keep the same state in the same lane
-    layout, so calls of different kernels may follow each other on one object. */
-template <int NumCoefs>
+    coefficients, path 1 the odd ones. The plain recursion computes y = (x - yPrevious) * a +
+    xPrevious per section and sample in single precision. The vector kernels are written once for
+    any vector type of the vector layer, one channel per group of four lanes; instantiated with
+    plain lanes (Simd::ScalarLanes) a kernel is its own scalar reference, which every instruction
+    set must match bit for bit. All kernels keep the same state in the same lane layout, so calls
+    of different kernels and vector types may follow each other on one object. */
+template <int NumCoefs, int NumChannels = 1>
 class HalfBandAllPassPair
 {
 public:
     static_assert (NumCoefs >= 2 && NumCoefs % 2 == 0, "both paths need the same number of sections");
 
-    /** The vector kernel that pays for this size: the exact pipeline over sections is bound by
-        the latency of one section per step, which only the steepest stage, running at the lowest
+    /** The kernel that pays for this size: the exact pipeline over sections is bound by the
+        latency of one section per step, which only the steepest stage, running at the lowest
         rate, can afford; the shorter cascades at the higher rates spread the recursion over
         several steps to find parallel work. */
-    static constexpr HalfBandKernel kernel = ! SPKIT_HALFBAND_SSE                  ? HalfBandKernel::scalar
-                                             : NumCoefs % 4 == 0 && NumCoefs >= 16 ? HalfBandKernel::skewedLanes
-                                                                                   : HalfBandKernel::lookAhead;
+    static constexpr HalfBandKernel kernel = NumCoefs % 4 == 0 && NumCoefs >= 16 ? HalfBandKernel::skewedLanes
+                                                                                 : HalfBandKernel::lookAhead;
 
     /** Steps spanned by the look-ahead kernel's recursion, y[t] depending on y[t - depth]: two
         gives one chain per pair of steps, four gives two chains in alternate pairs, which the
         single section of the smallest stage needs to keep the processor busy. */
     static constexpr int lookAheadDepth = NumCoefs == 2 ? 4 : 2;
+
+    /** Distance in floats between the state of one channel and the next. */
+    static constexpr int channelStride = NumCoefs;
 
     /** Loads coefficients in design order (ascending, even ones for path 0), rounded to float. */
     void setCoefficients (const double* coefs)
@@ -70,15 +68,21 @@ public:
     /** Clears the filter memories; the coefficients stay. */
     void clear()
     {
-        std::fill (previousInputs, previousInputs + NumCoefs, 0.0f);
-        std::fill (previousOutputs, previousOutputs + NumCoefs, 0.0f);
+        for (int i = 0; i < NumChannels * NumCoefs; ++i)
+        {
+            previousInputs[i] = 0.0f;
+            previousOutputs[i] = 0.0f;
+        }
     }
 
-    /** Scalar reference: for each step t, readInputs (t, path0In, path1In) supplies the path
-        inputs and writeOutputs (t, path0Out, path1Out) receives the path outputs. */
+    /** The plain recursion for one channel: for each step t, readInputs (t, path0In, path1In)
+        supplies the path inputs and writeOutputs (t, path0Out, path1Out) receives the outputs. */
     template <typename ReadInputs, typename WriteOutputs>
-    void runScalar (int numSteps, ReadInputs readInputs, WriteOutputs writeOutputs)
+    void runScalar (int channel, int numSteps, ReadInputs readInputs, WriteOutputs writeOutputs)
     {
+        float* const inputMemory = previousInputs + channel * channelStride;
+        float* const outputMemory = previousOutputs + channel * channelStride;
+
         for (int t = 0; t < numSteps; ++t)
         {
             float pathSignal[2];
@@ -91,9 +95,9 @@ public:
                 for (int section = 0; section < NumCoefs / 2; ++section)
                 {
                     const int lane = laneOf (section, path);
-                    const float y = (x - previousOutputs[lane]) * coefficients[lane] + previousInputs[lane];
-                    previousInputs[lane] = x;
-                    previousOutputs[lane] = y;
+                    const float y = (x - outputMemory[lane]) * coefficients[lane] + inputMemory[lane];
+                    inputMemory[lane] = x;
+                    outputMemory[lane] = y;
                     x = y;
                 }
 
@@ -104,29 +108,28 @@ public:
         }
     }
 
-#if SPKIT_HALFBAND_SSE
-    /** Vector version of runScalar with identical results (same operations in the same order,
-        see HalfBandAllPassSkewedLanes.h). makeInput (t, lastVectorOutputs) returns
-        the first vector's inputs: path inputs for step t in lanes 0 and 1, lanes 0 and 1 of
+    /** The section pipeline over all channels at once, equal to runScalar bit for bit (see
+        HalfBandAllPassSkewedLanes.h). makeInput (t, lastVectorOutputs) returns the first vector's
+        inputs: per group, the path inputs for step t in lanes 0 and 1, lanes 0 and 1 of
         lastVectorOutputs in lanes 2 and 3. writeOutputs (t, v) receives the path outputs for step t
-        in lanes 2 and 3 of v. */
-    template <typename MakeInput, typename WriteOutputs>
+        in lanes 2 and 3 of each group of v. */
+    template <typename V, typename MakeInput, typename WriteOutputs>
     void runSkewedLanes (int numSteps, MakeInput makeInput, WriteOutputs writeOutputs);
 
-    /** Vector version of runScalar over pairs of steps, equal to it up to rounding (see
+    /** Pairs of steps of all channels at once, equal to runScalar up to rounding (see
         HalfBandAllPassLookAhead.h): loadPair (p) returns the inputs of steps 2p and 2p+1 as
-        (path 0, path 1, path 0, path 1), and storePair (p, v) receives the outputs in the same
-        layout, or storeTwoPairs (p, v, w) those of pairs p and p+1. An odd last step runs through
-        runScalar with readInputs and writeOutputs. */
-    template <typename LoadPair, typename StorePair, typename StoreTwoPairs, typename ReadInputs, typename WriteOutputs>
+        (path 0, path 1, path 0, path 1) in each group, and storePair (p, v) receives the outputs
+        in the same layout, or storeTwoPairs (p, v, w) those of pairs p and p+1. An odd last step
+        runs the same recursion one step at a time with readInputs (channel, t, path0, path1) and
+        writeOutputs (channel, t, path0, path1). */
+    template <typename V, typename LoadPair, typename StorePair, typename StoreTwoPairs, typename ReadInputs, typename WriteOutputs>
     void runLookAhead (int numSteps, LoadPair loadPair, StorePair storePair, StoreTwoPairs storeTwoPairs, ReadInputs readInputs, WriteOutputs writeOutputs);
-#endif
 
 private:
     static constexpr int numVectors = NumCoefs / 4;
 
     /** State lane of a section: vector g holds sections g (lanes 0-1) and g + numVectors
-        (lanes 2-3) of both paths; without vectors the sections simply follow each other. */
+        (lanes 2-3) of both paths; otherwise the sections simply follow each other. */
     static constexpr int laneOf (int section, int path)
     {
         if constexpr (kernel == HalfBandKernel::skewedLanes)
@@ -136,8 +139,8 @@ private:
     }
 
     alignas (16) float coefficients[NumCoefs] = {};
-    alignas (16) float previousInputs[NumCoefs] = {};
-    alignas (16) float previousOutputs[NumCoefs] = {};
+    alignas (16) float previousInputs[NumChannels * NumCoefs] = {};
+    alignas (16) float previousOutputs[NumChannels * NumCoefs] = {};
 
     /** Per-section constants of the look-ahead kernel, laid out like its vectors (path 0, path 1,
         path 0, path 1). */
@@ -153,7 +156,5 @@ private:
 
 }
 
-#if SPKIT_HALFBAND_SSE
 #include "dsp/resampling/HalfBandAllPassLookAhead.h"
 #include "dsp/resampling/HalfBandAllPassSkewedLanes.h"
-#endif

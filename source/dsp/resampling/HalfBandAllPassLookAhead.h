@@ -23,32 +23,34 @@ namespace SPKit
 // taking the pair its predecessor finished in the iteration before, so the sections of one
 // iteration are independent and the processor overlaps them. The pipeline fills at the start of
 // each call and drains at its end; outside 0 .. numPairs-1 a section leaves its state alone.
-template <int NumCoefs>
-template <typename LoadPair, typename StorePair, typename StoreTwoPairs, typename ReadInputs, typename WriteOutputs>
-void HalfBandAllPassPair<NumCoefs>::runLookAhead (int numSteps, LoadPair loadPair, StorePair storePair, StoreTwoPairs storeTwoPairs, ReadInputs readInputs, WriteOutputs writeOutputs)
+template <int NumCoefs, int NumChannels>
+template <typename V, typename LoadPair, typename StorePair, typename StoreTwoPairs, typename ReadInputs, typename WriteOutputs>
+void HalfBandAllPassPair<NumCoefs, NumChannels>::runLookAhead (int numSteps, LoadPair loadPair, StorePair storePair, StoreTwoPairs storeTwoPairs, ReadInputs readInputs, WriteOutputs writeOutputs)
 {
+    static_assert (Simd::groupsOf<V> == NumChannels, "one group of four lanes per channel");
+
     constexpr int numSections = NumCoefs / 2;
-    const int numPairs = std::max (numSteps, 0) / 2;
+    const int numPairs = numSteps > 0 ? numSteps / 2 : 0;
 
     if (numPairs > 0)
     {
         // Each holds a pair of steps; the later step, lanes 2-3, carries the filter memory.
-        const __m128 zero = _mm_setzero_ps();
-        const auto loadLaterStep = [zero] (const float* pathValues)
+        const V zero (0.0f);
+        const auto loadLaterStep = [zero] (const float* pathValues) SPKIT_KERNEL_LAMBDA
         {
-            return _mm_loadh_pi (zero, reinterpret_cast<const __m64*> (pathValues));
+            return Simd::shuffle<0, 1, 0, 1> (zero, Simd::loadLowPair<V> (pathValues, channelStride));
         };
 
         // Section inputs come from the previous section's outputs: y of the last pair done and
         // of the pair before it. Only the first section keeps its own input memory; for the others
         // the previous input is the predecessor's previous output, as every kernel leaves them.
-        __m128 inputPrevious = loadLaterStep (previousInputs);
-        __m128 uPrevious[numSections], vPrevious[numSections], yPrevious[numSections], yBeforePrevious[numSections];
+        V inputPrevious = loadLaterStep (previousInputs);
+        V uPrevious[numSections], vPrevious[numSections], yPrevious[numSections], yBeforePrevious[numSections];
 
 #pragma GCC unroll 8
         for (int section = 0; section < numSections; ++section)
         {
-            const __m128 lastOutput = loadLaterStep (previousOutputs + laneOf (section, 0));
+            const V lastOutput = loadLaterStep (previousOutputs + laneOf (section, 0));
             uPrevious[section] = lastOutput;
             vPrevious[section] = lastOutput;
             yPrevious[section] = lastOutput;
@@ -56,9 +58,9 @@ void HalfBandAllPassPair<NumCoefs>::runLookAhead (int numSteps, LoadPair loadPai
         }
 
         // Returns the last section's output, pair iteration - (numSections - 1).
-        const auto iterate = [&] (int iteration, auto partial)
+        const auto iterate = [&] (int iteration, auto partial) SPKIT_KERNEL_LAMBDA
         {
-            __m128 lastOutput = zero;
+            V lastOutput = zero;
 
             // Last section first, so that each reads what its predecessor did in the previous iteration.
 #pragma GCC unroll 8
@@ -72,7 +74,7 @@ void HalfBandAllPassPair<NumCoefs>::runLookAhead (int numSteps, LoadPair loadPai
                         continue;
                 }
 
-                __m128 x, xPrevious;
+                V x, xPrevious;
 
                 if (section == 0)
                 {
@@ -87,23 +89,23 @@ void HalfBandAllPassPair<NumCoefs>::runLookAhead (int numSteps, LoadPair loadPai
                 }
 
                 const LookAheadConstants& k = lookAheadConstants[section];
-                const __m128 a = _mm_load_ps (k.a);
+                const V a = Simd::load<V> (k.a, 0);
 
                 // (x[t-1], x[t]) and (u[t-1], u[t]) for both paths.
-                const __m128 xDelayed = _mm_shuffle_ps (xPrevious, x, _MM_SHUFFLE (1, 0, 3, 2));
-                const __m128 u = _mm_add_ps (_mm_mul_ps (x, a), xDelayed);
-                const __m128 uDelayed = _mm_shuffle_ps (uPrevious[section], u, _MM_SHUFFLE (1, 0, 3, 2));
-                const __m128 v = _mm_sub_ps (u, _mm_mul_ps (uDelayed, a));
-                __m128 y;
+                const V xDelayed = Simd::shuffle<2, 3, 0, 1> (xPrevious, x);
+                const V u = x * a + xDelayed;
+                const V uDelayed = Simd::shuffle<2, 3, 0, 1> (uPrevious[section], u);
+                const V v = u - uDelayed * a;
+                V y;
 
                 if constexpr (lookAheadDepth == 2)
                 {
-                    y = _mm_add_ps (v, _mm_mul_ps (yPrevious[section], _mm_load_ps (k.aSquared)));
+                    y = v + yPrevious[section] * Simd::load<V> (k.aSquared, 0);
                 }
                 else
                 {
-                    const __m128 w = _mm_add_ps (v, _mm_mul_ps (vPrevious[section], _mm_load_ps (k.aSquared)));
-                    y = _mm_add_ps (w, _mm_mul_ps (yBeforePrevious[section], _mm_load_ps (k.aFourth)));
+                    const V w = v + vPrevious[section] * Simd::load<V> (k.aSquared, 0);
+                    y = w + yBeforePrevious[section] * Simd::load<V> (k.aFourth, 0);
                 }
 
                 uPrevious[section] = u;
@@ -119,53 +121,55 @@ void HalfBandAllPassPair<NumCoefs>::runLookAhead (int numSteps, LoadPair loadPai
         };
 
         constexpr int pipelineDelay = numSections - 1;
+        const int fillEnd = pipelineDelay < numPairs ? pipelineDelay : numPairs;
         int iteration = 0;
 
-        for (; iteration < std::min (pipelineDelay, numPairs); ++iteration)
+        for (; iteration < fillEnd; ++iteration)
             iterate (iteration, std::true_type());
 
         // Two iterations at a time, so that outputs leave in blocks of four steps.
         for (; iteration + 1 < numPairs; iteration += 2)
         {
-            const __m128 first = iterate (iteration, std::false_type());
-            const __m128 second = iterate (iteration + 1, std::false_type());
+            const V first = iterate (iteration, std::false_type());
+            const V second = iterate (iteration + 1, std::false_type());
             storeTwoPairs (iteration - pipelineDelay, first, second);
         }
 
         for (; iteration < numPairs + pipelineDelay; ++iteration)
         {
-            const __m128 output = iterate (iteration, std::true_type());
+            const V output = iterate (iteration, std::true_type());
 
             if (iteration >= pipelineDelay)
                 storePair (iteration - pipelineDelay, output);
         }
 
-        const auto storeLaterStep = [] (float* pathValues, __m128 pair)
-        {
-            _mm_storeh_pi (reinterpret_cast<__m64*> (pathValues), pair);
-        };
-
-        storeLaterStep (previousInputs, inputPrevious);
+        Simd::storeHighPair (inputPrevious, previousInputs, channelStride);
 
 #pragma GCC unroll 8
         for (int section = 0; section < numSections; ++section)
         {
             if (section > 0)
-                storeLaterStep (previousInputs + laneOf (section, 0), yPrevious[section - 1]);
+                Simd::storeHighPair (yPrevious[section - 1], previousInputs + laneOf (section, 0), channelStride);
 
-            storeLaterStep (previousOutputs + laneOf (section, 0), yPrevious[section]);
+            Simd::storeHighPair (yPrevious[section], previousOutputs + laneOf (section, 0), channelStride);
         }
     }
 
     const int done = 2 * numPairs;
 
     if (done < numSteps)
-        runScalar (
-            numSteps - done,
-            [&] (int t, float& path0, float& path1)
-            { readInputs (done + t, path0, path1); },
-            [&] (int t, float path0, float path1)
-            { writeOutputs (done + t, path0, path1); });
+    {
+        for (int channel = 0; channel < NumChannels; ++channel)
+        {
+            runScalar (
+                channel,
+                numSteps - done,
+                [&] (int t, float& path0, float& path1)
+                { readInputs (channel, done + t, path0, path1); },
+                [&] (int t, float path0, float path1)
+                { writeOutputs (channel, done + t, path0, path1); });
+        }
+    }
 }
 
 }

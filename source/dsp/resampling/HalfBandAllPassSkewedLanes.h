@@ -13,66 +13,83 @@ namespace SPKit
 // exact (no added delay) each call fills the pipeline at its start and drains it at its end;
 // in those steps a lane only updates its state while its sample lies inside the block, so
 // every lane ends the call having processed exactly samples 0 .. n-1, as the scalar code does.
-template <int NumCoefs>
-template <typename MakeInput, typename WriteOutputs>
-void HalfBandAllPassPair<NumCoefs>::runSkewedLanes (int numSteps, MakeInput makeInput, WriteOutputs writeOutputs)
+// Each group of four lanes is one channel; all channels share the pipeline's timing.
+template <int NumCoefs, int NumChannels>
+template <typename V, typename MakeInput, typename WriteOutputs>
+void HalfBandAllPassPair<NumCoefs, NumChannels>::runSkewedLanes (int numSteps, MakeInput makeInput, WriteOutputs writeOutputs)
 {
+    static_assert (Simd::groupsOf<V> == NumChannels, "one group of four lanes per channel");
+
     constexpr int pipelineDelay = 2 * numVectors - 1;
 
     if (numSteps <= 0)
         return;
 
-    __m128 coef[numVectors], xPrevious[numVectors], yPrevious[numVectors];
+    V coef[numVectors], xPrevious[numVectors], yPrevious[numVectors];
 
 #pragma GCC unroll 8
     for (int g = 0; g < numVectors; ++g)
     {
-        coef[g] = _mm_load_ps (coefficients + 4 * g);
-        xPrevious[g] = _mm_load_ps (previousInputs + 4 * g);
-        yPrevious[g] = _mm_load_ps (previousOutputs + 4 * g);
+        coef[g] = Simd::load<V> (coefficients + 4 * g, 0);
+        xPrevious[g] = Simd::load<V> (previousInputs + 4 * g, channelStride);
+        yPrevious[g] = Simd::load<V> (previousOutputs + 4 * g, channelStride);
     }
 
     // Vectors run from last to first so that each reads its predecessor's previous-step output.
-    const auto fullStep = [&] (int t)
+    const auto fullStep = [&] (int t) SPKIT_KERNEL_LAMBDA
     {
-        const __m128 wrapAround = yPrevious[numVectors - 1];
+        const V wrapAround = yPrevious[numVectors - 1];
 
 #pragma GCC unroll 8
         for (int g = numVectors - 1; g >= 0; --g)
         {
-            const __m128 x = g > 0 ? yPrevious[g - 1] : makeInput (t, wrapAround);
-            const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (x, yPrevious[g]), coef[g]), xPrevious[g]);
+            const V x = g > 0 ? yPrevious[g - 1] : makeInput (t, wrapAround);
+            const V y = (x - yPrevious[g]) * coef[g] + xPrevious[g];
             xPrevious[g] = x;
             yPrevious[g] = y;
         }
     };
 
-    const auto partialStep = [&] (int t)
+    // Keeps the new value in the live halves of each group and the old one elsewhere.
+    const auto keepLive = [] (bool lowLive, bool highLive, V updated, V kept) SPKIT_KERNEL_LAMBDA
     {
-        const __m128 step = _mm_set1_ps ((float) t);
-        const __m128 blockLength = _mm_set1_ps ((float) numSteps);
-        const __m128 wrapAround = yPrevious[numVectors - 1];
+        if (lowLive && highLive)
+            return updated;
+
+        if (lowLive)
+            return Simd::shuffle<0, 1, 2, 3> (updated, kept);
+
+        if (highLive)
+            return Simd::shuffle<0, 1, 2, 3> (kept, updated);
+
+        return kept;
+    };
+
+    const auto partialStep = [&] (int t) SPKIT_KERNEL_LAMBDA
+    {
+        const V wrapAround = yPrevious[numVectors - 1];
 
 #pragma GCC unroll 8
         for (int g = numVectors - 1; g >= 0; --g)
         {
-            __m128 x;
+            V x;
 
             if (g > 0)
                 x = yPrevious[g - 1];
             else if (t < numSteps)
                 x = makeInput (t, wrapAround);
             else
-                x = _mm_movelh_ps (wrapAround, wrapAround);
+                x = Simd::shuffle<0, 1, 0, 1> (wrapAround, wrapAround);
 
-            const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (x, yPrevious[g]), coef[g]), xPrevious[g]);
+            const V y = (x - yPrevious[g]) * coef[g] + xPrevious[g];
 
-            // A lane is live while its sample t - delay lies in 0 .. n-1.
-            const __m128 laneDelay = _mm_setr_ps ((float) g, (float) g, (float) (numVectors + g), (float) (numVectors + g));
-            const __m128 live = _mm_and_ps (_mm_cmple_ps (laneDelay, step),
-                                            _mm_cmplt_ps (step, _mm_add_ps (laneDelay, blockLength)));
-            xPrevious[g] = _mm_or_ps (_mm_and_ps (live, x), _mm_andnot_ps (live, xPrevious[g]));
-            yPrevious[g] = _mm_or_ps (_mm_and_ps (live, y), _mm_andnot_ps (live, yPrevious[g]));
+            // A half is live while its sample t - delay lies in 0 .. n-1.
+            const int lowDelay = g;
+            const int highDelay = numVectors + g;
+            const bool lowLive = lowDelay <= t && t < lowDelay + numSteps;
+            const bool highLive = highDelay <= t && t < highDelay + numSteps;
+            xPrevious[g] = keepLive (lowLive, highLive, x, xPrevious[g]);
+            yPrevious[g] = keepLive (lowLive, highLive, y, yPrevious[g]);
         }
     };
 
@@ -96,8 +113,8 @@ void HalfBandAllPassPair<NumCoefs>::runSkewedLanes (int numSteps, MakeInput make
 #pragma GCC unroll 8
     for (int g = 0; g < numVectors; ++g)
     {
-        _mm_store_ps (previousInputs + 4 * g, xPrevious[g]);
-        _mm_store_ps (previousOutputs + 4 * g, yPrevious[g]);
+        Simd::store (xPrevious[g], previousInputs + 4 * g, channelStride);
+        Simd::store (yPrevious[g], previousOutputs + 4 * g, channelStride);
     }
 }
 

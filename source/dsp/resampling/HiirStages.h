@@ -29,14 +29,22 @@ constexpr double kHiirStage4Transition = 0.3775;
 constexpr int kHiirStage2Coefs = 2;
 constexpr double kHiirStage2Transition = 0.43865;
 
-/** Designs a half-band filter (in double precision) and loads it into a 2x stage. */
-template <int NumCoefs, template <int> class Stage>
-void loadHalfBandDesign (Stage<NumCoefs>& stage, double transitionBandwidth)
+/** Designs a half-band filter of NumCoefs coefficients (in double precision) and loads it into a
+    2x stage. */
+template <int NumCoefs, typename Stage>
+void loadHalfBandDesign (Stage& stage, double transitionBandwidth)
 {
     double coefs[NumCoefs];
     designHalfBandCoefficients (coefs, NumCoefs, transitionBandwidth);
     stage.setCoefficients (coefs);
 }
+
+/** The single-channel stages. */
+template <int NumCoefs>
+using MonoUpsampler2x = HalfBandUpsampler2x<NumCoefs, 1>;
+
+template <int NumCoefs>
+using MonoDownsampler2x = HalfBandDownsampler2x<NumCoefs, 1>;
 
 /** The four stages of one resampler direction, steepest first, with their designs loaded. */
 template <template <int> class Stage>
@@ -44,10 +52,10 @@ struct HiirStages
 {
     HiirStages()
     {
-        loadHalfBandDesign (stage16, kHiirStage16Transition);
-        loadHalfBandDesign (stage8, kHiirStage8Transition);
-        loadHalfBandDesign (stage4, kHiirStage4Transition);
-        loadHalfBandDesign (stage2, kHiirStage2Transition);
+        loadHalfBandDesign<kHiirStage16Coefs> (stage16, kHiirStage16Transition);
+        loadHalfBandDesign<kHiirStage8Coefs> (stage8, kHiirStage8Transition);
+        loadHalfBandDesign<kHiirStage4Coefs> (stage4, kHiirStage4Transition);
+        loadHalfBandDesign<kHiirStage2Coefs> (stage2, kHiirStage2Transition);
     }
 
     /** Clears the filter memories of all four stages. */

@@ -65,8 +65,8 @@ void VelmoraVoice::applySampleRate (float rate)
     outputL.setSamplingRate (rate);
     outputR.setSamplingRate (rate);
     pitchClip.setClip (1.0f, kHighestPitchShare * rate);
-    drivePreFilterL.setFrequency (kDrivePreFilterShare * rate);
-    drivePreFilterR.setFrequency (kDrivePreFilterShare * rate);
+    drive.getPreFilter (0).setFrequency (kDrivePreFilterShare * rate);
+    drive.getPreFilter (1).setFrequency (kDrivePreFilterShare * rate);
     flush();
 }
 

@@ -11,7 +11,7 @@
 #include "dsp/effects/Mute.h"
 #include "dsp/effects/Phaser.h"
 #include "dsp/effects/SmoothBypass.h"
-#include "dsp/effects/Tube.h"
+#include "dsp/effects/StereoDrive.h"
 #include "dsp/envelopes/CubicEnv.h"
 #include "dsp/envelopes/Envelope.h"
 #include "dsp/envelopes/Portamento.h"
@@ -33,8 +33,6 @@
 #include "dsp/oscillators/LFO.h"
 #include "dsp/oscillators/MultiOscillator.h"
 #include "dsp/oscillators/Squarewave.h"
-#include "dsp/resampling/HiirDownsampler.h"
-#include "dsp/resampling/HiirUpsampler.h"
 
 namespace Halvorn
 {
@@ -161,12 +159,8 @@ protected:
     SPKit::ResonantLowPass lowPassL, lowPassR;
     SPKit::ChamberlinHighPass highPassL, highPassR;
     SPKit::ModGain lfoAmpGainL, lfoAmpGainR;
-    SPKit::SmoothBypass driveBypassL, driveBypassR;
     SPKit::SmoothGain driveGainL, driveGainR;
-    SPKit::BiQuad drivePreFilterL, drivePreFilterR;
-    SPKit::HiirUpsampler driveUpsamplerL, driveUpsamplerR;
-    SPKit::HiirDownsampler driveDownsamplerL, driveDownsamplerR;
-    SPKit::Tube tubeL, tubeR;
+    SPKit::StereoDrive drive; // both channels' bypass, pre-filters, 16x resamplers and shaper
     SPKit::SmoothGain drivePostGainL, drivePostGainR;
     SPKit::Linear keyLevelMap;
     SPKit::Log keyLevelLog;

@@ -48,11 +48,8 @@ struct Channel
     SPKit::ModGain& lfoAmpGain;
     SPKit::CubicEnv& ampEnvelope;
     SPKit::SmoothGain& driveGain;
-    SPKit::SmoothBypass& driveBypass;
+    SPKit::StereoDrive::Channel& drive;
     SPKit::BiQuad& drivePreFilter;
-    SPKit::HiirUpsampler& driveUpsampler;
-    SPKit::Tube& tube;
-    SPKit::HiirDownsampler& driveDownsampler;
     SPKit::SmoothGain& drivePostGain;
     SPKit::ModGain& keyLevelGain;
     SPKit::BiQuad& dcBlock;
@@ -77,14 +74,10 @@ void buildChannel (const Channel& c, SPKit::MultiOscillator& oscillator, SPKit::
 
     c.driveGain.setInput (&c.ampEnvelope);
     c.driveGain.setGain (1.0f);
-    c.driveBypass.setInput (&c.driveGain);
-    c.driveUpsampler.setInput (&c.drivePreFilter);
-    c.tube.setInput (&c.driveUpsampler);
-    c.driveDownsampler.setInput (&c.tube);
-    c.driveBypass.setBypassChain (&c.drivePreFilter, &c.driveDownsampler);
+    c.drive.setInput (&c.driveGain);
     c.drivePreFilter.setType (SPKit::BiQuad::lowPass);
     c.drivePreFilter.setFrequency (kDrivePreFilterShare * rate);
-    c.drivePostGain.setInput (&c.driveBypass);
+    c.drivePostGain.setInput (&c.drive);
     c.drivePostGain.setGain (1.0f);
 
     c.keyLevelGain.setInput (&c.drivePostGain);
@@ -106,13 +99,14 @@ void VelmoraVoice::buildAudioChains()
 {
     const float rate = (float) sampleRate;
 
-    buildChannel ({ oscGainL, lowPassL, lpfCutoffL, highPassL, lfoAmpGainL, ampEnvelopeL, driveGainL, driveBypassL,
-                    drivePreFilterL, driveUpsamplerL, tubeL, driveDownsamplerL, drivePostGainL, keyLevelGainL, dcBlockL,
-                    velocityEnvelopeL, phaserBypassL, phaserL, effectsInL },
+    // The drive computes both channels on the left channel's pull.
+    buildChannel ({ oscGainL, lowPassL, lpfCutoffL, highPassL, lfoAmpGainL, ampEnvelopeL, driveGainL, drive.getChannel (0),
+                    drive.getPreFilter (0), drivePostGainL, keyLevelGainL, dcBlockL, velocityEnvelopeL, phaserBypassL,
+                    phaserL, effectsInL },
                   oscillator, hpfCutoff, lfoAmp, keyLevel, rate);
-    buildChannel ({ oscGainR, lowPassR, lpfCutoffR, highPassR, lfoAmpGainR, ampEnvelopeR, driveGainR, driveBypassR,
-                    drivePreFilterR, driveUpsamplerR, tubeR, driveDownsamplerR, drivePostGainR, keyLevelGainR, dcBlockR,
-                    velocityEnvelopeR, phaserBypassR, phaserR, effectsInR },
+    buildChannel ({ oscGainR, lowPassR, lpfCutoffR, highPassR, lfoAmpGainR, ampEnvelopeR, driveGainR, drive.getChannel (1),
+                    drive.getPreFilter (1), drivePostGainR, keyLevelGainR, dcBlockR, velocityEnvelopeR, phaserBypassR,
+                    phaserR, effectsInR },
                   oscillator, hpfCutoff, lfoAmp, keyLevel, rate);
 
     // The spread branch: the direct sound, delayed and shelved by the spread signals.

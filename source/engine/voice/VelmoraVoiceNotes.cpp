@@ -165,8 +165,10 @@ void VelmoraVoice::currentProgramChanged (int)
         linear->reset();
     }
 
-    for (SPKit::SmoothBypass* bypass : { &driveBypassL, &driveBypassR, &phaserBypassL, &phaserBypassR, &eqBypassL, &eqBypassR })
+    for (SPKit::SmoothBypass* bypass : { &phaserBypassL, &phaserBypassR, &eqBypassL, &eqBypassR })
         bypass->reset();
+
+    drive.resetBypass();
 
     hpfDelay.reset();
     bpfDelay.reset();
@@ -179,10 +181,8 @@ void VelmoraVoice::currentProgramChanged (int)
                  &eq1L, &eq1R,
                  &eq2L, &eq2R,
                  &spreadFilterL, &spreadFilterR,
-                 &driveUpsamplerL, &driveUpsamplerR,
-                 &driveDownsamplerL, &driveDownsamplerR,
-                 &drivePreFilterL, &drivePreFilterR,
                  &dcBlockL, &dcBlockR });
+    drive.reset();
 
     // In the release every envelope goes to its end; before it the modulators restart and the
     // note goes on; after it nothing is left to do.
@@ -214,10 +214,8 @@ void VelmoraVoice::flush()
                  &eq1L, &eq1R,
                  &eq2L, &eq2R,
                  &spreadFilterL, &spreadFilterR,
-                 &driveUpsamplerL, &driveUpsamplerR,
-                 &driveDownsamplerL, &driveDownsamplerR,
-                 &drivePreFilterL, &drivePreFilterR,
                  &dcBlockL, &dcBlockR });
+    drive.reset();
 
     bendAmount.setUnit (0.0f);
     bendGlide.initialize (0.0f);

@@ -171,14 +171,12 @@ void VelmoraVoice::applyDrive (float v)
 
     if (v < kDriveFadeInTop)
     {
-        driveBypassL.setBypassLevel (1.0f - v / kDriveFadeInTop);
-        driveBypassR.setBypassLevel (1.0f - v / kDriveFadeInTop);
+        drive.setBypassLevel (1.0f - v / kDriveFadeInTop);
         amount = kDriveFadeInTop;
     }
     else
     {
-        driveBypassL.setBypassLevel (0.0f);
-        driveBypassR.setBypassLevel (0.0f);
+        drive.setBypassLevel (0.0f);
     }
 
     const float gain = driveGain (amount);

@@ -301,3 +301,53 @@ TEST (HalfBandStages, VectorCodeMatchesScalarReferenceAcrossBlocks)
     expectVectorMatchesScalar<HalfBandDownsampler2x<4>, 2, 1> (0.3775, 4);
     expectVectorMatchesScalar<HalfBandDownsampler2x<2>, 2, 1> (0.43865, 2);
 }
+
+namespace
+{
+
+/** Runs noise through two stages in irregular blocks, one with the build's vector type and one
+    with plain lanes, and expects the same bits. */
+template <typename Stage, int InputsPerStep, int OutputsPerStep>
+void expectVectorEqualsPlainLanes (double transitionBandwidth, int numCoefs)
+{
+    std::vector<double> coefs ((size_t) numCoefs);
+    designHalfBandCoefficients (coefs.data(), numCoefs, transitionBandwidth);
+
+    Stage vector, lanes;
+    vector.setCoefficients (coefs.data());
+    lanes.setCoefficients (coefs.data());
+
+    int totalSteps = 0;
+
+    for (int size : blockSizes)
+        totalSteps += size;
+
+    const auto in = noise ((size_t) (totalSteps * InputsPerStep));
+    std::vector<float> vectorOut ((size_t) (totalSteps * OutputsPerStep)), lanesOut (vectorOut.size());
+    int step = 0;
+
+    for (int size : blockSizes)
+    {
+        const float* source = in.data() + step * InputsPerStep;
+        vector.template processChannels<Simd::Float4> (vectorOut.data() + step * OutputsPerStep, 0, source, 0, size);
+        lanes.template processChannels<Simd::ScalarLanes<4>> (lanesOut.data() + step * OutputsPerStep, 0, source, 0, size);
+        step += size;
+    }
+
+    for (size_t i = 0; i < vectorOut.size(); ++i)
+        ASSERT_EQ (vectorOut[i], lanesOut[i]) << "sample " << i;
+}
+
+}
+
+TEST (HalfBandStages, VectorCodeEqualsItsPlainLanesBitForBit)
+{
+    expectVectorEqualsPlainLanes<HalfBandUpsampler2x<16>, 1, 2> (0.01, 16);
+    expectVectorEqualsPlainLanes<HalfBandUpsampler2x<8>, 1, 2> (0.255, 8);
+    expectVectorEqualsPlainLanes<HalfBandUpsampler2x<4>, 1, 2> (0.3775, 4);
+    expectVectorEqualsPlainLanes<HalfBandUpsampler2x<2>, 1, 2> (0.43865, 2);
+    expectVectorEqualsPlainLanes<HalfBandDownsampler2x<16>, 2, 1> (0.01, 16);
+    expectVectorEqualsPlainLanes<HalfBandDownsampler2x<8>, 2, 1> (0.255, 8);
+    expectVectorEqualsPlainLanes<HalfBandDownsampler2x<4>, 2, 1> (0.3775, 4);
+    expectVectorEqualsPlainLanes<HalfBandDownsampler2x<2>, 2, 1> (0.43865, 2);
+}

@@ -24,9 +24,9 @@ public:
     using VelmoraVoice::bpfDelayEnvelopeL;
     using VelmoraVoice::bpfDelayFilterL;
     using VelmoraVoice::bpfDelayLimiterL;
+    using VelmoraVoice::drive;
     using VelmoraVoice::driveGainL;
     using VelmoraVoice::drivePostGainL;
-    using VelmoraVoice::drivePreFilterL;
     using VelmoraVoice::effectsInL;
     using VelmoraVoice::effectsInR;
     using VelmoraVoice::eq1L;
@@ -65,7 +65,6 @@ public:
     using VelmoraVoice::trillEnvelope;
     using VelmoraVoice::trillOscillator;
     using VelmoraVoice::trillShape;
-    using VelmoraVoice::tubeL;
     using VelmoraVoice::velocityEnvelopeL;
     using VelmoraVoice::vibraEnvelope;
     using VelmoraVoice::vibraOscillator;

@@ -102,8 +102,8 @@ TEST (VelmoraVoice, Prepare_RunsEveryUnitAtItsShareOfTheOutputRate)
         { "oscillator", v.oscillator, 1.0f },
         { "amplitude envelope", v.ampEnvelopeL, 1.0f },
         { "velocity envelope", v.velocityEnvelopeL, 1.0f },
-        { "drive pre-filter", v.drivePreFilterL, 1.0f },
-        { "tube", v.tubeL, 16.0f },
+        { "drive", v.drive.getChannel (0), 1.0f },
+        { "drive pre-filter", v.drive.getPreFilter (1), 1.0f },
         { "phaser", v.phaserL, 1.0f },
         { "mix", v.mixL, 1.0f },
         { "equaliser", v.eq1L, 1.0f },
@@ -144,6 +144,7 @@ TEST (VelmoraVoice, Prepare_RunsEveryUnitAtItsShareOfTheOutputRate)
         for (const auto& c : cases)
             EXPECT_EQ (c.unit.getSamplingRate(), (float) rate * c.share) << c.name << " at " << rate << " Hz";
 
+        EXPECT_EQ (v.drive.getOversampledRate(), (float) rate * 16.0f) << "drive's shaper at " << rate << " Hz";
         EXPECT_EQ (v.hpfDelay.getChannel (0)->getDelayLength(), (int) rate) << rate;
         EXPECT_EQ (v.bpfDelay.getChannel (0)->getDelayLength(), (int) rate) << rate;
         EXPECT_FLOAT_EQ (v.spreadDelayDepthL.getGain(), (float) rate * 0.0005f) << rate;

@@ -1,0 +1,60 @@
+#pragma once
+
+// The shaper's arithmetic for any vector type of the vector layer: single precision in the
+// shaper's own order of operations, so every lane equals Tube::shape bit for bit.
+
+#include "dsp/simd/Vector.h"
+
+namespace SPKit
+{
+namespace TubeShaper
+{
+/** The input is shifted by sqrt 2, so the parabola has slope sqrt 2 at 0 and its lowest point, -1,
+    at x = -sqrt 2. */
+constexpr float kSqrt2 = 1.4142135f;
+
+/** Centre of the soft ceiling: the ceiling meets the parabola at 0.7, 0.8 and 0.9. */
+constexpr float kCeilingCentre = 0.8f;
+
+/** Steepness of the ceiling's sigmoid, applied as two factors. */
+constexpr float kCeilingSteepness = 5.0f;
+constexpr float kCeilingSteepness2 = 2.0f;
+
+/** Width of the ceiling: it runs between 0.6 and 1.0. */
+constexpr float kCeilingWidth = 0.2f;
+
+/** Largest sigmoid argument used. Beyond about 400 the sigmoid is exactly 1 in single precision,
+    while beyond 1e12 its products overflow to a NaN; capping it changes no finite result. */
+constexpr float kSigmoidArgumentLimit = 1.0e4f;
+
+/** The shaper in every lane of x. */
+template <typename V>
+inline V shapeLanes (V x)
+{
+    const V shifted = x + V (kSqrt2);
+    const V u = V (0.5f) * (shifted * shifted) - V (1.0f);
+    V v = (u - V (kCeilingCentre)) * V (kCeilingSteepness) * V (kCeilingSteepness2);
+
+    // The lowest u is -1, so v only needs a cap from above; a NaN becomes the cap.
+    v = Simd::minSecondWins (v, V (kSigmoidArgumentLimit));
+
+    const V v2 = v * v + V (2.0f);
+    const V w = Simd::divide (v * v2, Simd::absolute (v) * v2 + V (3.0f));
+    const V s = V (kCeilingWidth) * w + V (kCeilingCentre);
+
+    // The second operand wins unless the first is smaller.
+    return Simd::minSecondWins (u, s);
+}
+
+/** Shapes the first n samples of buffer in place, as many at a time as V has lanes; n must be a
+    multiple of that. */
+template <typename V>
+inline void shapeBlock (float* buffer, int n)
+{
+    constexpr int width = Simd::Lanes<V>::count;
+
+    for (int i = 0; i + width <= n; i += width)
+        Simd::store (shapeLanes (Simd::load<V> (buffer + i, 4)), buffer + i, 4);
+}
+} // namespace TubeShaper
+} // namespace SPKit

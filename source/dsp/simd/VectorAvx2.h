@@ -1,0 +1,102 @@
+#pragma once
+
+// Two channels of four lanes in one AVX2 register: group 0 in the low 128 bits, group 1 in the
+// high ones. Include only from a translation unit compiled for AVX2, and run its code only after
+// the processor was found to have it (see dsp/simd/Dispatch.h).
+
+#include "dsp/simd/Vector.h"
+
+#if ! defined(__AVX2__)
+#error "compile this translation unit with -mavx2"
+#endif
+
+#include <immintrin.h>
+
+namespace SPKit
+{
+namespace Simd
+{
+
+/** Eight float lanes of AVX2. */
+using Float8 = xsimd::batch<float, xsimd::avx2>;
+
+template <>
+struct Lanes<Float8>
+{
+    static constexpr int count = 8;
+
+    static __m128 lowPair (const float* p)
+    {
+        return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)));
+    }
+
+    static __m128 lowHalf (Float8 v)
+    {
+        return _mm256_castps256_ps128 (v);
+    }
+    static __m128 highHalf (Float8 v)
+    {
+        return _mm256_extractf128_ps (v, 1);
+    }
+
+    static Float8 load (const float* p, int s)
+    {
+        return _mm256_loadu2_m128 (p + s, p);
+    }
+    static Float8 loadLowPair (const float* p, int s)
+    {
+        return _mm256_set_m128 (lowPair (p + s), lowPair (p));
+    }
+    static Float8 broadcast (const float* p, int s)
+    {
+        return _mm256_set_m128 (_mm_set1_ps (p[s]), _mm_set1_ps (p[0]));
+    }
+    static void store (Float8 v, float* p, int s)
+    {
+        _mm256_storeu2_m128 (p + s, p, v);
+    }
+
+    static void storeLowPair (Float8 v, float* p, int s)
+    {
+        _mm_storel_pi (reinterpret_cast<__m64*> (p), lowHalf (v));
+        _mm_storel_pi (reinterpret_cast<__m64*> (p + s), highHalf (v));
+    }
+
+    static void storeHighPair (Float8 v, float* p, int s)
+    {
+        _mm_storeh_pi (reinterpret_cast<__m64*> (p), lowHalf (v));
+        _mm_storeh_pi (reinterpret_cast<__m64*> (p + s), highHalf (v));
+    }
+
+    static void storeFirst (Float8 v, float* p, int s)
+    {
+        _mm_store_ss (p, lowHalf (v));
+        _mm_store_ss (p + s, highHalf (v));
+    }
+
+    template <int A0, int A1, int B0, int B1>
+    static Float8 shuffle (Float8 a, Float8 b)
+    {
+        return _mm256_shuffle_ps (a, b, _MM_SHUFFLE (B1, B0, A1, A0));
+    }
+
+    static Float8 minSecondWins (Float8 a, Float8 b)
+    {
+        return _mm256_min_ps (a, b);
+    }
+    static Float8 maxSecondWins (Float8 a, Float8 b)
+    {
+        return _mm256_max_ps (a, b);
+    }
+    static Float8 absolute (Float8 a)
+    {
+        return xsimd::abs (a);
+    }
+    static Float8 divide (Float8 a, Float8 b)
+    {
+        return a / b;
+    }
+};
+
+} // namespace Simd
+} // namespace SPKit
