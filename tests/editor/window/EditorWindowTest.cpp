@@ -892,7 +892,11 @@ TEST (EditorLifetime, BuildAndDestroyWhileBlocksRun_NothingReachesADeadEditor)
                     rig.state().getMidiControl().assign (n / 30 % 128, n % kNumParameters, 0.0f, 1.0f);
 
                 ++changes;
-                juce::Thread::sleep (n % 3);
+
+                // Under ThreadSanitizer the message thread handles each change many times
+                // slower; changes coming faster than it handles them would keep its queue
+                // from ever running dry.
+                juce::Thread::sleep (EditorTest::isThreadSanitizerBuild() ? 20 : n % 3);
             }
         }
 
