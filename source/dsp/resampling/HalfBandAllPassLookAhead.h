@@ -57,6 +57,18 @@ void HalfBandAllPassPair<NumCoefs, NumChannels>::runLookAhead (int numSteps, Loa
             yBeforePrevious[section] = zero;
         }
 
+        // The constants in registers: read inside the loop they would be reloaded (and, for two
+        // channels in one register, reassembled) every step, as the outputs might overlap them.
+        V a[numSections], aSquared[numSections], aFourth[numSections];
+
+#pragma GCC unroll 8
+        for (int section = 0; section < numSections; ++section)
+        {
+            a[section] = Simd::load<V> (lookAheadConstants[section].a, 0);
+            aSquared[section] = Simd::load<V> (lookAheadConstants[section].aSquared, 0);
+            aFourth[section] = Simd::load<V> (lookAheadConstants[section].aFourth, 0);
+        }
+
         // Returns the last section's output, pair iteration - (numSections - 1).
         const auto iterate = [&] (int iteration, auto partial) SPKIT_KERNEL_LAMBDA
         {
@@ -88,24 +100,21 @@ void HalfBandAllPassPair<NumCoefs, NumChannels>::runLookAhead (int numSteps, Loa
                     xPrevious = yBeforePrevious[section - 1];
                 }
 
-                const LookAheadConstants& k = lookAheadConstants[section];
-                const V a = Simd::load<V> (k.a, 0);
-
                 // (x[t-1], x[t]) and (u[t-1], u[t]) for both paths.
                 const V xDelayed = Simd::shuffle<2, 3, 0, 1> (xPrevious, x);
-                const V u = x * a + xDelayed;
+                const V u = x * a[section] + xDelayed;
                 const V uDelayed = Simd::shuffle<2, 3, 0, 1> (uPrevious[section], u);
-                const V v = u - uDelayed * a;
+                const V v = u - uDelayed * a[section];
                 V y;
 
                 if constexpr (lookAheadDepth == 2)
                 {
-                    y = v + yPrevious[section] * Simd::load<V> (k.aSquared, 0);
+                    y = v + yPrevious[section] * aSquared[section];
                 }
                 else
                 {
-                    const V w = v + vPrevious[section] * Simd::load<V> (k.aSquared, 0);
-                    y = w + yBeforePrevious[section] * Simd::load<V> (k.aFourth, 0);
+                    const V w = v + vPrevious[section] * aSquared[section];
+                    y = w + yBeforePrevious[section] * aFourth[section];
                 }
 
                 uPrevious[section] = u;

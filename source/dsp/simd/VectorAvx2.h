@@ -41,6 +41,10 @@ struct Lanes<Float8>
 
     static Float8 load (const float* p, int s)
     {
+        // Groups next to each other (a block of samples) are one plain load.
+        if (s == 4)
+            return _mm256_loadu_ps (p);
+
         return _mm256_loadu2_m128 (p + s, p);
     }
     static Float8 loadLowPair (const float* p, int s)
@@ -53,7 +57,10 @@ struct Lanes<Float8>
     }
     static void store (Float8 v, float* p, int s)
     {
-        _mm256_storeu2_m128 (p + s, p, v);
+        if (s == 4)
+            _mm256_storeu_ps (p, v);
+        else
+            _mm256_storeu2_m128 (p + s, p, v);
     }
 
     static void storeLowPair (Float8 v, float* p, int s)
