@@ -43,7 +43,7 @@ public:
         something at the very moment the copy stands for. */
     using ClosingStep = std::function<void (const juce::ValueTree& copy)>;
 
-    /** Copies the readers' tree of stateToCopy; for threads other than its owner. */
+    /** Copies the readers' tree of stateToCopy. */
     explicit ConsistentCopy (const PluginState& stateToCopy)
         : state (stateToCopy)
     {
@@ -318,18 +318,9 @@ void PluginState::addListener (Listener* listener, vf::CallQueue& listenerQueue)
 {
     const bool callDirectly = &listenerQueue == &queue;
 
-    if (isOwnerThread())
-    {
-        listeners.add (listener, listenerQueue);
-        const auto copy = owned.tree.createCopy();
-
-        if (callDirectly)
-            listener->stateChanged (copy);
-        else
-            listeners.queue1 (listener, &Listener::stateChanged, copy);
-
-        return;
-    }
+    // The copy is taken from the readers' tree, which holds every change another thread
+    // made and told listeners about; on the owner, its own edits are handed over first.
+    publishBeforeTelling();
 
     // Registered at the moment the copy stands for, so that the listener hears about
     // every later change and about none the copy already holds.
