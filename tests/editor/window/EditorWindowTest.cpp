@@ -44,6 +44,8 @@ protected:
         window has heard of it. */
     void setFromProcessor (int index, float value)
     {
+        // An edit the window posted earlier must not land after this value.
+        settle();
         rig.audioThread->runBetweenBlocks ([&]
                                            { rig.parameter (index).setValue (value); });
         settle();
