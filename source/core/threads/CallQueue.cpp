@@ -74,6 +74,16 @@ void CallQueue::push (Node* node) noexcept
 
 bool CallQueue::synchronize()
 {
+    return drain (false);
+}
+
+bool CallQueue::synchronizeQueuedSoFar()
+{
+    return drain (true);
+}
+
+bool CallQueue::drain (bool queuedSoFarOnly)
+{
     const auto self = juce::Thread::getCurrentThreadId();
 
     for (juce::Thread::ThreadID expected = nullptr;
@@ -100,7 +110,8 @@ bool CallQueue::synchronize()
     bool ranAny = false;
 
     // Take everything appended so far, newest first, and run it oldest first; calls
-    // appended while these run are taken by the next round of the same drain.
+    // appended while these run are taken by the next round of the same drain (or, when
+    // only the calls queued so far are run, by the next drain).
     while (Node* newestFirst = pending.exchange (nullptr))
     {
         Node* oldestFirst = nullptr;
@@ -121,6 +132,9 @@ bool CallQueue::synchronize()
             recycle (node);
             ranAny = true;
         }
+
+        if (queuedSoFarOnly)
+            break;
     }
 
     return ranAny;

@@ -75,6 +75,12 @@ protected:
         another thread drains. Returns true when at least one call ran. */
     bool synchronize();
 
+    /** Like synchronize(), but runs only the calls queued when it starts: calls appended
+        meanwhile wait for the next drain, which their append has already signalled. A
+        thread that must also serve other work (the message thread) drains this way, so
+        producers that keep appending cannot hold it inside one drain for ever. */
+    bool synchronizeQueuedSoFar();
+
     /** Like synchronize(), but the thread that owned the queue before stays its owner, so
         calls appended later from the draining thread are still posted, not run there. The
         caller must keep the owner from draining meanwhile. */
@@ -91,6 +97,8 @@ protected:
     virtual void signal() = 0;
 
 private:
+    bool drain (bool queuedSoFarOnly);
+
     template <class ListenerClass>
     friend class Listeners;
 

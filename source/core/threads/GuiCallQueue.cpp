@@ -61,9 +61,11 @@ void GuiCallQueue::signal()
 
 void GuiCallQueue::handleAsyncUpdate()
 {
-    // Cleared before draining: whatever is appended from here on wakes the thread again.
+    // Cleared before draining: whatever is appended from here on wakes the thread again,
+    // so the calls queued so far are enough for this drain and the message loop gets its
+    // turn between drains however fast producers append.
     wakeUpRequested.store (false);
-    CallQueue::synchronize();
+    CallQueue::synchronizeQueuedSoFar();
 }
 
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -250,6 +251,33 @@ TEST (GuiCallQueue, QueueOnMessageThread_WaitsForTheAsynchronousDrain)
 
     EXPECT_TRUE (pumpMessagesUntil ([&]
                                     { return ran == 1; }));
+}
+
+TEST (GuiCallQueue, CallsThatKeepQueueingMore_LeaveTheMessageLoopItsTurn)
+{
+    // Each call queues the next, as notifications arriving faster than the message thread
+    // handles them do; other messages must still be delivered between drains.
+    vf::GuiCallQueue gui;
+    constexpr int chainLength = 1000;
+    int ran = 0;
+    int ranWhenOtherMessageArrived = -1;
+
+    std::function<void()> next = [&]
+    {
+        // A message posted while the queue drains.
+        if (ran == 0)
+            juce::MessageManager::callAsync ([&]
+                                             { ranWhenOtherMessageArrived = ran; });
+
+        if (++ran < chainLength)
+            gui.queue (next);
+    };
+
+    gui.queue (next);
+
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+                                    { return ranWhenOtherMessageArrived >= 0 && ran == chainLength; }));
+    EXPECT_LT (ranWhenOtherMessageArrived, chainLength / 10);
 }
 
 TEST (GuiCallQueue, Close_RunsQueuedCallsOnTheClosingThread)
