@@ -12,20 +12,14 @@
 namespace SPKit
 {
 
-template <int NumCoefs>
-using StereoUpsampler2x = HalfBandUpsampler2x<NumCoefs, 2>;
-
-template <int NumCoefs>
-using StereoDownsampler2x = HalfBandDownsampler2x<NumCoefs, 2>;
-
 /** The four stages of each direction for both channels, and the work buffers between them. */
 struct StereoDriveStages
 {
     /** Floats between the two channels' halves of a work buffer. */
     static constexpr int workStride = kHiirWorkBufferSize;
 
-    HiirStages<StereoUpsampler2x> up;
-    HiirStages<StereoDownsampler2x> down;
+    HiirStages<HalfBandUpsampler2x, 2> up;
+    HiirStages<HalfBandDownsampler2x, 2> down;
     alignas (32) float workP[2 * workStride] = {};
     alignas (32) float workQ[2 * workStride] = {};
 };

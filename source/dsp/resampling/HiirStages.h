@@ -47,7 +47,7 @@ template <int NumCoefs>
 using MonoDownsampler2x = HalfBandDownsampler2x<NumCoefs, 1>;
 
 /** The four stages of one resampler direction, steepest first, with their designs loaded. */
-template <template <int> class Stage>
+template <template <int, int> class Stage, int NumChannels = 1>
 struct HiirStages
 {
     HiirStages()
@@ -67,10 +67,10 @@ struct HiirStages
         stage2.clear();
     }
 
-    Stage<kHiirStage16Coefs> stage16;
-    Stage<kHiirStage8Coefs> stage8;
-    Stage<kHiirStage4Coefs> stage4;
-    Stage<kHiirStage2Coefs> stage2;
+    Stage<kHiirStage16Coefs, NumChannels> stage16;
+    Stage<kHiirStage8Coefs, NumChannels> stage8;
+    Stage<kHiirStage4Coefs, NumChannels> stage4;
+    Stage<kHiirStage2Coefs, NumChannels> stage2;
 };
 
 /** A 16-byte aligned work buffer for one oversampled block. */
