@@ -27,12 +27,20 @@ constexpr float kCeilingWidth = 0.2f;
     while beyond 1e12 its products overflow to a NaN; capping it changes no finite result. */
 constexpr float kSigmoidArgumentLimit = 1.0e4f;
 
-/** The shaper in every lane of x. */
+/** Below this the parabola is always under the ceiling, which never falls below 0.6 (w >= -1). */
+constexpr float kBelowCeiling = 0.5f;
+
+/** The shaper in every lane of x. When every lane of the parabola lies below the ceiling, the
+    minimum is the parabola itself, and the ceiling (with its division) is not computed. */
 template <typename V>
 inline V shapeLanes (V x)
 {
     const V shifted = x + V (kSqrt2);
     const V u = V (0.5f) * (shifted * shifted) - V (1.0f);
+
+    if (Simd::allLess (u, V (kBelowCeiling)))
+        return u;
+
     V v = (u - V (kCeilingCentre)) * V (kCeilingSteepness) * V (kCeilingSteepness2);
 
     // The lowest u is -1, so v only needs a cap from above; a NaN becomes the cap.

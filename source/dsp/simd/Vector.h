@@ -143,6 +143,13 @@ V absolute (V a)
     return Lanes<V>::absolute (a);
 }
 
+/** True if a < b in every lane (a NaN in either operand makes it false). */
+template <typename V>
+bool allLess (V a, V b)
+{
+    return Lanes<V>::allLess (a, b);
+}
+
 //==============================================================================
 template <>
 struct Lanes<Float4>
@@ -239,6 +246,15 @@ struct Lanes<Float4>
         return vdivq_f32 (a, b);
 #else
         return a / b;
+#endif
+    }
+
+    static bool allLess (Float4 a, Float4 b)
+    {
+#if defined(__aarch64__)
+        return vminvq_u32 (vcltq_f32 (a, b)) != 0;
+#else
+        return _mm_movemask_ps (_mm_cmplt_ps (a, b)) == 0xf;
 #endif
     }
 };
@@ -347,6 +363,10 @@ struct Lanes<Doubled<V>>
     static D divide (D a, D b)
     {
         return { Lanes<V>::divide (a.low, b.low), Lanes<V>::divide (a.high, b.high) };
+    }
+    static bool allLess (D a, D b)
+    {
+        return Lanes<V>::allLess (a.low, b.low) && Lanes<V>::allLess (a.high, b.high);
     }
 };
 
@@ -478,6 +498,15 @@ struct Lanes<ScalarLanes<N>>
     {
         return S::map (a, b, [] (float x, float y)
                        { return x / y; });
+    }
+
+    static bool allLess (S a, S b)
+    {
+        for (int i = 0; i < N; ++i)
+            if (! (a.lane[i] < b.lane[i]))
+                return false;
+
+        return true;
     }
 
     static S absolute (S a)

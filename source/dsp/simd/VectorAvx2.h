@@ -103,6 +103,10 @@ struct Lanes<Float8>
     {
         return a / b;
     }
+    static bool allLess (Float8 a, Float8 b)
+    {
+        return _mm256_movemask_ps (_mm256_cmp_ps (a, b, _CMP_LT_OQ)) == 0xff;
+    }
 };
 
 } // namespace Simd

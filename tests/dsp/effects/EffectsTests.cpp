@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 using namespace SPKit;
 using namespace SPKitTest;
@@ -110,13 +113,19 @@ TEST (Tube, VectorPathMatchesTheScalarReference)
     while (inputs.size() % 4 != 0)
         inputs.push_back (0.0f);
 
+    // A shuffled copy puts quiet and loud samples, and non-finite ones, in the same group of four,
+    // where the vector path may not take its shortcut for quiet groups.
+    const size_t sorted = inputs.size();
+    inputs.insert (inputs.end(), inputs.begin(), inputs.end());
+    std::shuffle (inputs.begin() + (long) sorted, inputs.end(), std::mt19937 (5));
+
     auto vector = inputs;
     auto scalar = inputs;
     Tube::shapeVector (vector.data(), (int) vector.size());
     Tube::shapeScalar (scalar.data(), (int) scalar.size());
 
     for (size_t i = 0; i < inputs.size(); ++i)
-        ASSERT_NEAR (vector[i], scalar[i], 1.0e-6f) << "x = " << inputs[i];
+        ASSERT_EQ (std::memcmp (&vector[i], &scalar[i], sizeof (float)), 0) << "x = " << inputs[i] << ": " << vector[i] << " != " << scalar[i];
 }
 
 TEST (Tube, NonFiniteOrHugeInputComesOutAtTheCeiling)
