@@ -75,6 +75,8 @@ StereoDrive::StereoDrive()
         preFilters[c].setFrequency (kPreFilterShare * samplingRate);
     }
 
+    preFilters[0].pairWith (preFilters[1]);
+
     setKernel (bestKernel());
 }
 
@@ -191,11 +193,12 @@ void StereoDrive::computeBlock (int n)
         return;
     }
 
+    // Both sources first: the paired pre-filters run both channels on the first pull.
     for (int c = 0; c < 2; ++c)
-    {
         preFilterSources[c].setSource (dry[c], n);
+
+    for (int c = 0; c < 2; ++c)
         preFilters[c].process (preFiltered[c], n);
-    }
 
     kernel (*stages, preFiltered[0], wet[0], n);
 
