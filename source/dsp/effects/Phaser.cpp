@@ -70,8 +70,46 @@ Phaser::Phaser()
 
 void Phaser::process (float* buffer, int n)
 {
+    if (auto* other = channelPair.getPartner())
+    {
+        if (channelPair.takePending (buffer, n))
+            return;
+
+        float* const otherBuffer = other->channelPair.getPendingBlock();
+        Base::process (buffer, n);
+        other->Base::process (otherBuffer, n);
+
+        const BlockSettings mine = beginBlock (n);
+        const BlockSettings theirs = other->beginBlock (n);
+        Recursion state = loadRecursion();
+        Recursion otherState = other->loadRecursion();
+
+        // Two independent chains of dependent steps, one per channel, overlap in time.
+        for (int i = 0; i < n; ++i)
+        {
+            buffer[i] = step (state, buffer[i], mine);
+            otherBuffer[i] = step (otherState, otherBuffer[i], theirs);
+        }
+
+        storeRecursion (state);
+        other->storeRecursion (otherState);
+        other->channelPair.setPending();
+        return;
+    }
+
     Base::process (buffer, n);
 
+    const BlockSettings settings = beginBlock (n);
+    Recursion state = loadRecursion();
+
+    for (int i = 0; i < n; ++i)
+        buffer[i] = step (state, buffer[i], settings);
+
+    storeRecursion (state);
+}
+
+Phaser::BlockSettings Phaser::beginBlock (int n)
+{
     // The LFO is read once per block, at its start.
     const float lfoValue = lfoTable[(int) lfoPosition];
     lfoPosition = wrapPosition (lfoPosition + (float) n * lfoIncrement);
@@ -88,43 +126,27 @@ void Phaser::process (float* buffer, int n)
     else if (loopGain < -kMaximumFeedback)
         loopGain = -kMaximumFeedback;
 
-    // The all-pass states in locals, so that they stay in registers while buffer is written.
-    static_assert (numStages == 4, "the loop below runs four stages");
-    float z0 = stages[0].state, z1 = stages[1].state, z2 = stages[2].state, z3 = stages[3].state;
-    float last = lastOutput;
-    const float wet = depth;
+    return { a, loopGain, depth };
+}
 
-    for (int i = 0; i < n; ++i)
-    {
-        const float input = buffer[i];
-        float v = input + loopGain * last;
-        float y;
+Phaser::Recursion Phaser::loadRecursion() const noexcept
+{
+    static_assert (numStages == 4, "the recursion holds four stages");
+    return { stages[0].state, stages[1].state, stages[2].state, stages[3].state, lastOutput };
+}
 
-        y = z0 - a * v;
-        z0 = v + a * y;
-        v = y;
+void Phaser::storeRecursion (const Recursion& r) noexcept
+{
+    stages[0].state = r.z0;
+    stages[1].state = r.z1;
+    stages[2].state = r.z2;
+    stages[3].state = r.z3;
+    lastOutput = r.last;
+}
 
-        y = z1 - a * v;
-        z1 = v + a * y;
-        v = y;
-
-        y = z2 - a * v;
-        z2 = v + a * y;
-        v = y;
-
-        y = z3 - a * v;
-        z3 = v + a * y;
-        v = y;
-
-        last = v;
-        buffer[i] = input + wet * v;
-    }
-
-    stages[0].state = z0;
-    stages[1].state = z1;
-    stages[2].state = z2;
-    stages[3].state = z3;
-    lastOutput = last;
+void Phaser::pairWith (Phaser& other)
+{
+    ChannelPair<Phaser>::pair (*this, other);
 }
 
 void Phaser::setSamplingRate (float hz)

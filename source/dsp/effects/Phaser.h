@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/graph/Base.h"
+#include "dsp/graph/ChannelPair.h"
 
 namespace SPKit
 {
@@ -45,10 +46,65 @@ public:
     /** Moves the LFO to phase p in radians, wrapped into one cycle. */
     virtual void setPhaseOffset (float p);
 
+    /** Runs this phaser and other, the two channels of a stereo path, in one loop from now on
+        (see ChannelPair); each gives the samples it gives alone. */
+    void pairWith (Phaser& other);
+
     /** Entries in the LFO table, one cycle. */
     static constexpr int lfoTableSize = 2048;
 
 private:
+    friend class ChannelPair<Phaser>;
+
+    /** What one block runs with: the all-pass coefficient, the bounded feedback and the depth. */
+    struct BlockSettings
+    {
+        float coefficient;
+        float loopGain;
+        float wet;
+    };
+
+    /** The all-pass memories and the last output, held in locals while a block runs. */
+    struct Recursion
+    {
+        float z0, z1, z2, z3;
+        float last;
+    };
+
+    /** One sample through the four all-passes with feedback; returns the input plus the wet
+        share of their output. */
+    static float step (Recursion& r, float input, const BlockSettings& s) noexcept
+    {
+        const float a = s.coefficient;
+        float v = input + s.loopGain * r.last;
+        float y;
+
+        y = r.z0 - a * v;
+        r.z0 = v + a * y;
+        v = y;
+
+        y = r.z1 - a * v;
+        r.z1 = v + a * y;
+        v = y;
+
+        y = r.z2 - a * v;
+        r.z2 = v + a * y;
+        v = y;
+
+        y = r.z3 - a * v;
+        r.z3 = v + a * y;
+        v = y;
+
+        r.last = v;
+        return input + s.wet * v;
+    }
+
+    /** Reads the LFO, advances it by n samples and returns the block's settings. */
+    BlockSettings beginBlock (int n);
+
+    Recursion loadRecursion() const noexcept;
+    void storeRecursion (const Recursion& r) noexcept;
+
     struct AllPassStage
     {
         float coefficient = 0.0f;
@@ -69,6 +125,7 @@ private:
     float lfoIncrement = 0.0f;
     float depth = 1.0f;
     float lastOutput = 0.0f;
+    ChannelPair<Phaser> channelPair;
 };
 
 }
