@@ -91,7 +91,10 @@ void StereoDelay::computeBlock (Channel& c, Channel& o, int n)
     int po = o.position;
     const float crossFeed = crossFeedLevel;
 
-    if (c.clearIndex < c.clearLimit || o.clearIndex < o.clearLimit)
+    const bool clearing = c.clearIndex < c.clearLimit || o.clearIndex < o.clearLimit;
+
+    // A line without length (never set) reads its first sample over and over, one at a time.
+    if (clearing || c.length <= 0 || o.length <= 0)
     {
         for (int i = 0; i < n; ++i)
         {
@@ -114,25 +117,34 @@ void StereoDelay::computeBlock (Channel& c, Channel& o, int n)
     }
     else
     {
-        // Both lines are cleared: no clearing step would do anything.
+        // Both lines are cleared: no clearing step would do anything. The reads run in stretches
+        // that end where either line wraps.
         const float* const lineC = c.line.get();
         const float* const lineO = o.line.get();
         const int lengthC = c.length, lengthO = o.length;
 
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n;)
         {
             if (pc >= lengthC)
                 pc = 0;
             if (po >= lengthO)
                 po = 0;
 
-            const float a = lineC[pc];
-            const float b = lineO[po];
-            mixC[i] = a + crossFeed * b;
-            mixO[i] = b + crossFeed * a;
+            const int run = std::min ({ n - i, lengthC - pc, lengthO - po });
+            const float* const a = lineC + pc;
+            const float* const b = lineO + po;
+            float* const toC = mixC + i;
+            float* const toO = mixO + i;
 
-            ++pc;
-            ++po;
+            for (int k = 0; k < run; ++k)
+            {
+                toC[k] = a[k] + crossFeed * b[k];
+                toO[k] = b[k] + crossFeed * a[k];
+            }
+
+            i += run;
+            pc += run;
+            po += run;
         }
     }
 
@@ -165,13 +177,27 @@ void StereoDelay::computeBlock (Channel& c, Channel& o, int n)
         const int length = ch->length;
         int p = ch->position;
 
-        for (int i = 0; i < n; ++i)
+        // In stretches that end where the line wraps.
+        for (int i = 0; i < n;)
         {
             if (p >= length)
                 p = 0;
 
-            line[p] = hasLoop ? Channel::limitLoopSample (mix[i] + feedback * work[i]) : mix[i];
-            ++p;
+            const int run = length > 0 ? std::min (n - i, length - p) : 1;
+            float* const to = line + p;
+
+            if (hasLoop)
+            {
+                for (int k = 0; k < run; ++k)
+                    to[k] = Channel::limitLoopSample (mix[i + k] + feedback * work[i + k]);
+            }
+            else
+            {
+                std::copy (mix + i, mix + i + run, to);
+            }
+
+            i += run;
+            p += run;
         }
 
         ch->position = ch->position + n;
