@@ -206,6 +206,7 @@ void VelmoraVoice::buildDelaySection()
     // The delays pull both channels' filters in one go: the inputs in turn, then the loops.
     hpfDelayFilterL.pairWith (hpfDelayFilterR);
     bpfDelayFilterL.pairWith (bpfDelayFilterR);
+    bpfDelayLimiterL.pairWith (bpfDelayLimiterR);
 }
 
 void VelmoraVoice::buildOutputStages()

@@ -2,6 +2,7 @@
 // setting changes run through two lone units and through a pair, compared bit for bit.
 
 #include "dsp/DspTestUtils.h"
+#include "dsp/effects/Limiter.h"
 #include "dsp/effects/Phaser.h"
 #include "dsp/effects/SmoothBypass.h"
 #include "dsp/graph/InputAdapter.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace SPKit;
@@ -214,4 +216,68 @@ TEST (EffectPairs, ABypassedChannelPassesItsInputWhileItsPartnerRunsTheChains)
         ASSERT_EQ (out[0], in[0]);
         ASSERT_NE (out[1], in[1]);
     }
+}
+
+TEST (EffectPairs, PairedLimitersGiveTheSamplesOfLoneOnes)
+{
+    const SPKitTest::ScopedFlushToZero ftz;
+    InputAdapter sources[2][2];
+    Limiter lone[2], paired[2];
+    paired[0].pairWith (paired[1]);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        lone[ch].setInput (&sources[0][ch]);
+        paired[ch].setInput (&sources[1][ch]);
+    }
+
+    for (auto* l : { &lone[0], &lone[1], &paired[0], &paired[1] })
+    {
+        l->setSamplingRate (kRate);
+        l->setAttack (1.0f);
+        l->setLimit (0.5f);
+    }
+
+    Random random{ 13 };
+    std::vector<float> in[2], out ((size_t) kMaxBlockSize), pairedOut ((size_t) kMaxBlockSize);
+    int differences = 0;
+
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        const int n = 1 + random.below (kMaxBlockSize);
+        const float level = random.uniform (0.0f, 3.0f);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            in[ch].resize ((size_t) n);
+
+            // Now and then a sample that is not finite, which the follower must pass over.
+            for (auto& x : in[ch])
+                x = random.chance (0.001f) ? std::numeric_limits<float>::infinity() : level * random.uniform (-1.0f, 1.0f);
+
+            sources[0][ch].setSource (in[ch].data(), n);
+            sources[1][ch].setSource (in[ch].data(), n);
+        }
+
+        if (random.chance (0.05f))
+        {
+            const int ch = random.below (2);
+            const float ms = random.uniform (0.1f, 200.0f);
+            const bool attack = random.chance (0.5f);
+
+            for (auto* l : { &lone[ch], &paired[ch] })
+                attack ? l->setAttack (ms) : l->setRelease (ms);
+        }
+
+        const int first = random.below (2);
+
+        for (int ch : { first, 1 - first })
+        {
+            lone[ch].process (out.data(), n);
+            paired[ch].process (pairedOut.data(), n);
+            differences += std::memcmp (out.data(), pairedOut.data(), sizeof (float) * (size_t) n) != 0 ? 1 : 0;
+        }
+    }
+
+    EXPECT_EQ (differences, 0);
 }
