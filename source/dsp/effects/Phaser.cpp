@@ -81,18 +81,32 @@ void Phaser::process (float* buffer, int n)
 
         const BlockSettings mine = beginBlock (n);
         const BlockSettings theirs = other->beginBlock (n);
-        Recursion state = loadRecursion();
-        Recursion otherState = other->loadRecursion();
 
-        // Two independent chains of dependent steps, one per channel, overlap in time.
+        // Both channels' memories in locals, so that they stay in registers while the buffers
+        // are written; two independent chains of dependent steps overlap in time.
+        static_assert (numStages == 4, "the loops below run four stages");
+        float z0 = stages[0].state, z1 = stages[1].state, z2 = stages[2].state, z3 = stages[3].state;
+        float last = lastOutput;
+        float w0 = other->stages[0].state, w1 = other->stages[1].state, w2 = other->stages[2].state,
+              w3 = other->stages[3].state;
+        float otherLast = other->lastOutput;
+
         for (int i = 0; i < n; ++i)
         {
-            buffer[i] = step (state, buffer[i], mine);
-            otherBuffer[i] = step (otherState, otherBuffer[i], theirs);
+            buffer[i] = step (z0, z1, z2, z3, last, buffer[i], mine);
+            otherBuffer[i] = step (w0, w1, w2, w3, otherLast, otherBuffer[i], theirs);
         }
 
-        storeRecursion (state);
-        other->storeRecursion (otherState);
+        stages[0].state = z0;
+        stages[1].state = z1;
+        stages[2].state = z2;
+        stages[3].state = z3;
+        lastOutput = last;
+        other->stages[0].state = w0;
+        other->stages[1].state = w1;
+        other->stages[2].state = w2;
+        other->stages[3].state = w3;
+        other->lastOutput = otherLast;
         other->channelPair.setPending();
         return;
     }
@@ -100,12 +114,17 @@ void Phaser::process (float* buffer, int n)
     Base::process (buffer, n);
 
     const BlockSettings settings = beginBlock (n);
-    Recursion state = loadRecursion();
+    float z0 = stages[0].state, z1 = stages[1].state, z2 = stages[2].state, z3 = stages[3].state;
+    float last = lastOutput;
 
     for (int i = 0; i < n; ++i)
-        buffer[i] = step (state, buffer[i], settings);
+        buffer[i] = step (z0, z1, z2, z3, last, buffer[i], settings);
 
-    storeRecursion (state);
+    stages[0].state = z0;
+    stages[1].state = z1;
+    stages[2].state = z2;
+    stages[3].state = z3;
+    lastOutput = last;
 }
 
 Phaser::BlockSettings Phaser::beginBlock (int n)
@@ -127,21 +146,6 @@ Phaser::BlockSettings Phaser::beginBlock (int n)
         loopGain = -kMaximumFeedback;
 
     return { a, loopGain, depth };
-}
-
-Phaser::Recursion Phaser::loadRecursion() const noexcept
-{
-    static_assert (numStages == 4, "the recursion holds four stages");
-    return { stages[0].state, stages[1].state, stages[2].state, stages[3].state, lastOutput };
-}
-
-void Phaser::storeRecursion (const Recursion& r) noexcept
-{
-    stages[0].state = r.z0;
-    stages[1].state = r.z1;
-    stages[2].state = r.z2;
-    stages[3].state = r.z3;
-    lastOutput = r.last;
 }
 
 void Phaser::pairWith (Phaser& other)

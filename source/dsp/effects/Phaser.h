@@ -64,46 +64,37 @@ private:
         float wet;
     };
 
-    /** The all-pass memories and the last output, held in locals while a block runs. */
-    struct Recursion
-    {
-        float z0, z1, z2, z3;
-        float last;
-    };
-
-    /** One sample through the four all-passes with feedback; returns the input plus the wet
-        share of their output. */
-    static float step (Recursion& r, float input, const BlockSettings& s) noexcept
+    /** One sample through the four all-passes (memories z0..z3) with feedback of the last
+        output; returns the input plus the wet share of their output. */
+    static inline float step (float& z0, float& z1, float& z2, float& z3, float& last, float input,
+                              const BlockSettings& s) noexcept
     {
         const float a = s.coefficient;
-        float v = input + s.loopGain * r.last;
+        float v = input + s.loopGain * last;
         float y;
 
-        y = r.z0 - a * v;
-        r.z0 = v + a * y;
+        y = z0 - a * v;
+        z0 = v + a * y;
         v = y;
 
-        y = r.z1 - a * v;
-        r.z1 = v + a * y;
+        y = z1 - a * v;
+        z1 = v + a * y;
         v = y;
 
-        y = r.z2 - a * v;
-        r.z2 = v + a * y;
+        y = z2 - a * v;
+        z2 = v + a * y;
         v = y;
 
-        y = r.z3 - a * v;
-        r.z3 = v + a * y;
+        y = z3 - a * v;
+        z3 = v + a * y;
         v = y;
 
-        r.last = v;
+        last = v;
         return input + s.wet * v;
     }
 
     /** Reads the LFO, advances it by n samples and returns the block's settings. */
     BlockSettings beginBlock (int n);
-
-    Recursion loadRecursion() const noexcept;
-    void storeRecursion (const Recursion& r) noexcept;
 
     struct AllPassStage
     {
