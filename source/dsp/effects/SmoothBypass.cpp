@@ -36,18 +36,26 @@ void SmoothBypass::process (float* output, int n)
         if (channelPair.takePending (output, n))
             return;
 
+        float* const otherOutput = other->channelPair.getPendingBlock();
+
+        if (! needsChain() && ! other->needsChain())
+        {
+            Base::process (output, n);
+            other->Base::process (otherOutput, n);
+            other->channelPair.setPending();
+            return;
+        }
+
         // Both dry blocks are in place before either chain runs, so the chains' units may pull
         // each other's inputs.
-        float* const otherOutput = other->channelPair.getPendingBlock();
         Base::process (buffer, n);
         other->Base::process (other->buffer, n);
 
-        const bool runChains = needsChain() || other->needsChain();
         chainSource.setSource (buffer, n);
         other->chainSource.setSource (other->buffer, n);
 
-        renderFromDry (output, n, runChains);
-        other->renderFromDry (otherOutput, n, runChains);
+        renderFromDry (output, n);
+        other->renderFromDry (otherOutput, n);
         other->channelPair.setPending();
         return;
     }
@@ -60,7 +68,7 @@ void SmoothBypass::process (float* output, int n)
 
     Base::process (buffer, n);
     chainSource.setSource (buffer, n);
-    renderFromDry (output, n, true);
+    renderFromDry (output, n);
 }
 
 bool SmoothBypass::needsChain() const noexcept
@@ -74,11 +82,11 @@ bool SmoothBypass::isBypassed() const noexcept
     return currentWetLevel < kBypassedLevel && distance <= kSettledDistance;
 }
 
-void SmoothBypass::renderFromDry (float* output, int n, bool runChain)
+void SmoothBypass::renderFromDry (float* output, int n)
 {
     const float* dry = buffer;
 
-    if (! runChain || chainEnd == nullptr)
+    if (chainEnd == nullptr)
     {
         std::copy (dry, dry + n, output);
         return;

@@ -53,9 +53,9 @@ private:
     /** True once the wet level has settled below the audible level. */
     bool isBypassed() const noexcept;
 
-    /** Writes the output from the dry block in the work buffer: the dry block itself when the
-        chain is not run, else the chain's output mixed by the wet level. */
-    void renderFromDry (float* output, int n, bool runChain);
+    /** Runs the chain on the dry block in the work buffer and writes the output: the chain's
+        output mixed by the wet level, or the dry block itself while bypassed or without a chain. */
+    void renderFromDry (float* output, int n);
 
     Processor* chainStart = nullptr;
     Processor* chainEnd = nullptr;
