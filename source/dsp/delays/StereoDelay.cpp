@@ -1,5 +1,7 @@
 #include "dsp/delays/StereoDelay.h"
 
+#include "dsp/delays/DelayStretches.h"
+
 #include <algorithm>
 #include <cassert>
 
@@ -191,16 +193,7 @@ void StereoDelay::computeBlock (Channel& c, Channel& o, int n)
                 po = 0;
 
             const int run = std::min ({ n - i, lengthC - pc, lengthO - po });
-            const float* const a = lineC + pc;
-            const float* const b = lineO + po;
-            float* const toC = mixC + i;
-            float* const toO = mixO + i;
-
-            for (int k = 0; k < run; ++k)
-            {
-                toC[k] = a[k] + crossFeed * b[k];
-                toO[k] = b[k] + crossFeed * a[k];
-            }
+            DelayStretches::crossFeed<Simd::Float4> (lineC + pc, lineO + po, mixC + i, mixO + i, crossFeed, run);
 
             i += run;
             pc += run;
@@ -248,8 +241,10 @@ void StereoDelay::computeBlock (Channel& c, Channel& o, int n)
 
             if (hasLoop)
             {
+                DelayStretches::feedBack<Simd::Float4> (mix + i, work + i, to, feedback, run);
+
                 for (int k = 0; k < run; ++k)
-                    to[k] = Channel::limitLoopSample (mix[i + k] + feedback * work[i + k]);
+                    to[k] = Channel::limitLoopSample (to[k]);
             }
             else
             {
