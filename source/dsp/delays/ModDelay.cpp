@@ -47,49 +47,60 @@ void ModDelay::process (float* buffer, int n)
         return;
 
     const bool lineCleared = clearedCount >= kLineSamples;
-    const bool hasControl = getControlInput() != nullptr;
     const float* controlValues = getControlValues();
     float* const lineSamples = line.get();
+
+    // The ramp and the write position in locals, so that they stay in registers while the line
+    // and buffer are written. Control values apply every interval samples from the first one due;
+    // an interval below 1 keeps the counter's own stepping.
+    const int interval = getUpdateInterval();
+    const bool hasControl = getControlInput() != nullptr;
+    const bool regular = interval > 0;
+    int nextControl = hasControl && regular ? samplesUntilControlSample() : n;
+    double current = delay, step = increment, goal = target;
+    int write = writeIndex;
 
     for (int i = 0; i < n; ++i)
     {
         const float x = buffer[i];
 
-        if (hasControl && isControlSample())
+        if (regular ? i == nextControl : hasControl && isControlSample())
         {
-            target = (double) controlValues[i];
-            increment = (target - delay) * kRampStepFraction;
+            goal = (double) controlValues[i];
+            step = (goal - current) * kRampStepFraction;
+            nextControl += interval;
         }
 
-        delay = delay + increment;
+        current = current + step;
 
-        if (delay == 0.0)
+        if (current == 0.0)
         {
-            lineSamples[writeIndex] = x;
-            writeIndex = writeIndex + 1 < kLineSamples ? writeIndex + 1 : 0;
+            lineSamples[write] = x;
+            write = write + 1 < kLineSamples ? write + 1 : 0;
             continue;
         }
 
         // Only a growing ramp snaps onto its target; a shrinking one runs its eight steps.
-        if (increment > 0.0 && std::abs (target - delay) < increment)
+        if (step > 0.0 && std::abs (goal - current) < step)
         {
-            delay = target;
-            increment = 0.0;
+            current = goal;
+            step = 0.0;
         }
 
         // Delays outside the line (negative, too long, not a number) read the nearest end of it,
         // so the read below always lands inside; a NaN delay starts again from no delay.
-        if (! (delay >= 0.0))
-            delay = 0.0;
-        else if (delay > kLongestDelay)
-            delay = kLongestDelay;
+        if (! (current >= 0.0))
+            current = 0.0;
+        else if (current > kLongestDelay)
+            current = kLongestDelay;
 
-        double readPosition = (double) writeIndex - delay;
+        double readPosition = (double) write - current;
 
         if (readPosition < 0.0)
             readPosition = readPosition + (double) kLineSamples;
 
-        int k = (int) std::floor (readPosition);
+        // The position is never negative here, so truncation gives its floor.
+        int k = (int) readPosition;
         const float frac = (float) (readPosition - (double) k);
 
         // A position a hair below zero can round up to the line's end when wrapped.
@@ -97,8 +108,8 @@ void ModDelay::process (float* buffer, int n)
             k = k - kLineSamples;
 
         // The write comes before the read, so a delay below one sample mixes in the current input.
-        lineSamples[writeIndex] = x;
-        writeIndex = writeIndex + 1 < kLineSamples ? writeIndex + 1 : 0;
+        lineSamples[write] = x;
+        write = write + 1 < kLineSamples ? write + 1 : 0;
 
         if (lineCleared)
         {
@@ -106,6 +117,14 @@ void ModDelay::process (float* buffer, int n)
             buffer[i] = frac * lineSamples[next] + (1.0f - frac) * lineSamples[k];
         }
     }
+
+    if (hasControl && regular)
+        skipControlSamples (n);
+
+    delay = current;
+    increment = step;
+    target = goal;
+    writeIndex = write;
 }
 
 bool ModDelay::passesWithoutDelay (const float* buffer, int n)

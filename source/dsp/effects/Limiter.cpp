@@ -27,34 +27,66 @@ float followerCoefficient (float ms, float hz)
 }
 }
 
+inline float Limiter::step (float& envelope, float x, const Follower& f) noexcept
+{
+    const float a = std::abs (x);
+
+    // A sample that is not a number or infinite tells nothing about the level; followed, it
+    // would leave the level not a number for good and the limiter would stop limiting.
+    if (a <= kLargestLevel)
+        envelope = a + (envelope - a) * (a > envelope ? f.rise : f.fall);
+
+    return envelope > f.ceiling ? x * (f.ceiling / envelope) : x;
+}
+
 void Limiter::process (float* buffer, int n)
 {
+    if (auto* other = channelPair.getPartner())
+    {
+        if (channelPair.takePending (buffer, n))
+            return;
+
+        float* const otherBuffer = other->channelPair.getPendingBlock();
+        Base::process (buffer, n);
+        other->Base::process (otherBuffer, n);
+
+        const Follower mine = loadFollower();
+        const Follower theirs = other->loadFollower();
+        float envelope = level, otherEnvelope = other->level;
+
+        // Two independent envelope recursions, one per channel, overlap in time.
+        for (int i = 0; i < n; ++i)
+        {
+            buffer[i] = step (envelope, buffer[i], mine);
+            otherBuffer[i] = step (otherEnvelope, otherBuffer[i], theirs);
+        }
+
+        level = envelope;
+        other->level = otherEnvelope;
+        other->channelPair.setPending();
+        return;
+    }
+
     Base::process (buffer, n);
 
     // The follower's state in locals, so that it stays in registers while buffer is written.
-    const float rise = attackCoefficient, fall = releaseCoefficient, ceiling = limit;
+    const Follower follower = loadFollower();
     float envelope = level;
 
     for (int i = 0; i < n; ++i)
-    {
-        const float x = buffer[i];
-        const float a = std::abs (x);
-
-        // A sample that is not a number or infinite tells nothing about the level; followed, it
-        // would leave the level not a number for good and the limiter would stop limiting.
-        if (a <= kLargestLevel)
-        {
-            if (a > envelope)
-                envelope = a + (envelope - a) * rise;
-            else
-                envelope = a + (envelope - a) * fall;
-        }
-
-        if (envelope > ceiling)
-            buffer[i] = x * (ceiling / envelope);
-    }
+        buffer[i] = step (envelope, buffer[i], follower);
 
     level = envelope;
+}
+
+Limiter::Follower Limiter::loadFollower() const noexcept
+{
+    return { attackCoefficient, releaseCoefficient, limit };
+}
+
+void Limiter::pairWith (Limiter& other)
+{
+    ChannelPair<Limiter>::pair (*this, other);
 }
 
 void Limiter::setSamplingRate (float hz)

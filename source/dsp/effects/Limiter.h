@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/graph/Base.h"
+#include "dsp/graph/ChannelPair.h"
 
 namespace SPKit
 {
@@ -42,7 +43,27 @@ public:
     /** Returns the release time in ms. */
     virtual float getRelease() const;
 
+    /** Runs this limiter and other, the two channels of a stereo path, in one loop from now on
+        (see ChannelPair); each gives the samples it gives alone. */
+    void pairWith (Limiter& other);
+
 private:
+    friend class ChannelPair<Limiter>;
+
+    /** What a block runs with: the attack and release coefficients and the limit. */
+    struct Follower
+    {
+        float rise;
+        float fall;
+        float ceiling;
+    };
+
+    /** Follows one sample's level into envelope and returns the sample, scaled down while the
+        envelope exceeds the limit. */
+    static float step (float& envelope, float x, const Follower& f) noexcept;
+
+    Follower loadFollower() const noexcept;
+
     float limit = 1.0f;
     float level = 0.0f;
     float attack = 100.0f;
@@ -51,6 +72,7 @@ private:
     // 1.0 freezes the envelope until a time or a rate is set.
     float attackCoefficient = 1.0f;
     float releaseCoefficient = 1.0f;
+    ChannelPair<Limiter> channelPair;
 };
 
 }

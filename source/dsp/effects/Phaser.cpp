@@ -70,8 +70,65 @@ Phaser::Phaser()
 
 void Phaser::process (float* buffer, int n)
 {
+    if (auto* other = channelPair.getPartner())
+    {
+        if (channelPair.takePending (buffer, n))
+            return;
+
+        float* const otherBuffer = other->channelPair.getPendingBlock();
+        Base::process (buffer, n);
+        other->Base::process (otherBuffer, n);
+
+        const BlockSettings mine = beginBlock (n);
+        const BlockSettings theirs = other->beginBlock (n);
+
+        // Both channels' memories in locals, so that they stay in registers while the buffers
+        // are written; two independent chains of dependent steps overlap in time.
+        static_assert (numStages == 4, "the loops below run four stages");
+        float z0 = stages[0].state, z1 = stages[1].state, z2 = stages[2].state, z3 = stages[3].state;
+        float last = lastOutput;
+        float w0 = other->stages[0].state, w1 = other->stages[1].state, w2 = other->stages[2].state,
+              w3 = other->stages[3].state;
+        float otherLast = other->lastOutput;
+
+        for (int i = 0; i < n; ++i)
+        {
+            buffer[i] = step (z0, z1, z2, z3, last, buffer[i], mine);
+            otherBuffer[i] = step (w0, w1, w2, w3, otherLast, otherBuffer[i], theirs);
+        }
+
+        stages[0].state = z0;
+        stages[1].state = z1;
+        stages[2].state = z2;
+        stages[3].state = z3;
+        lastOutput = last;
+        other->stages[0].state = w0;
+        other->stages[1].state = w1;
+        other->stages[2].state = w2;
+        other->stages[3].state = w3;
+        other->lastOutput = otherLast;
+        other->channelPair.setPending();
+        return;
+    }
+
     Base::process (buffer, n);
 
+    const BlockSettings settings = beginBlock (n);
+    float z0 = stages[0].state, z1 = stages[1].state, z2 = stages[2].state, z3 = stages[3].state;
+    float last = lastOutput;
+
+    for (int i = 0; i < n; ++i)
+        buffer[i] = step (z0, z1, z2, z3, last, buffer[i], settings);
+
+    stages[0].state = z0;
+    stages[1].state = z1;
+    stages[2].state = z2;
+    stages[3].state = z3;
+    lastOutput = last;
+}
+
+Phaser::BlockSettings Phaser::beginBlock (int n)
+{
     // The LFO is read once per block, at its start.
     const float lfoValue = lfoTable[(int) lfoPosition];
     lfoPosition = wrapPosition (lfoPosition + (float) n * lfoIncrement);
@@ -88,43 +145,12 @@ void Phaser::process (float* buffer, int n)
     else if (loopGain < -kMaximumFeedback)
         loopGain = -kMaximumFeedback;
 
-    // The all-pass states in locals, so that they stay in registers while buffer is written.
-    static_assert (numStages == 4, "the loop below runs four stages");
-    float z0 = stages[0].state, z1 = stages[1].state, z2 = stages[2].state, z3 = stages[3].state;
-    float last = lastOutput;
-    const float wet = depth;
+    return { a, loopGain, depth };
+}
 
-    for (int i = 0; i < n; ++i)
-    {
-        const float input = buffer[i];
-        float v = input + loopGain * last;
-        float y;
-
-        y = z0 - a * v;
-        z0 = v + a * y;
-        v = y;
-
-        y = z1 - a * v;
-        z1 = v + a * y;
-        v = y;
-
-        y = z2 - a * v;
-        z2 = v + a * y;
-        v = y;
-
-        y = z3 - a * v;
-        z3 = v + a * y;
-        v = y;
-
-        last = v;
-        buffer[i] = input + wet * v;
-    }
-
-    stages[0].state = z0;
-    stages[1].state = z1;
-    stages[2].state = z2;
-    stages[3].state = z3;
-    lastOutput = last;
+void Phaser::pairWith (Phaser& other)
+{
+    ChannelPair<Phaser>::pair (*this, other);
 }
 
 void Phaser::setSamplingRate (float hz)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/graph/Base.h"
+#include "dsp/graph/ChannelPair.h"
 
 namespace SPKit
 {
@@ -45,10 +46,56 @@ public:
     /** Moves the LFO to phase p in radians, wrapped into one cycle. */
     virtual void setPhaseOffset (float p);
 
+    /** Runs this phaser and other, the two channels of a stereo path, in one loop from now on
+        (see ChannelPair); each gives the samples it gives alone. */
+    void pairWith (Phaser& other);
+
     /** Entries in the LFO table, one cycle. */
     static constexpr int lfoTableSize = 2048;
 
 private:
+    friend class ChannelPair<Phaser>;
+
+    /** What one block runs with: the all-pass coefficient, the bounded feedback and the depth. */
+    struct BlockSettings
+    {
+        float coefficient;
+        float loopGain;
+        float wet;
+    };
+
+    /** One sample through the four all-passes (memories z0..z3) with feedback of the last
+        output; returns the input plus the wet share of their output. */
+    static inline float step (float& z0, float& z1, float& z2, float& z3, float& last, float input,
+                              const BlockSettings& s) noexcept
+    {
+        const float a = s.coefficient;
+        float v = input + s.loopGain * last;
+        float y;
+
+        y = z0 - a * v;
+        z0 = v + a * y;
+        v = y;
+
+        y = z1 - a * v;
+        z1 = v + a * y;
+        v = y;
+
+        y = z2 - a * v;
+        z2 = v + a * y;
+        v = y;
+
+        y = z3 - a * v;
+        z3 = v + a * y;
+        v = y;
+
+        last = v;
+        return input + s.wet * v;
+    }
+
+    /** Reads the LFO, advances it by n samples and returns the block's settings. */
+    BlockSettings beginBlock (int n);
+
     struct AllPassStage
     {
         float coefficient = 0.0f;
@@ -69,6 +116,7 @@ private:
     float lfoIncrement = 0.0f;
     float depth = 1.0f;
     float lastOutput = 0.0f;
+    ChannelPair<Phaser> channelPair;
 };
 
 }

@@ -5,6 +5,7 @@
 
 #include "dsp/mapping/Smoothing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace SPKit
@@ -30,18 +31,76 @@ SmoothBypass::SmoothBypass()
 
 void SmoothBypass::process (float* output, int n)
 {
-    const float distance = std::abs ((float) (currentWetLevel - targetWetLevel));
+    if (auto* other = channelPair.getPartner())
+    {
+        if (channelPair.takePending (output, n))
+            return;
 
-    if ((currentWetLevel < kBypassedLevel && distance <= kSettledDistance) || chainEnd == nullptr)
+        float* const otherOutput = other->channelPair.getPendingBlock();
+
+        if (! needsChain() && ! other->needsChain())
+        {
+            Base::process (output, n);
+            other->Base::process (otherOutput, n);
+            other->channelPair.setPending();
+            return;
+        }
+
+        // Both dry blocks are in place before either chain runs, so the chains' units may pull
+        // each other's inputs.
+        Base::process (buffer, n);
+        other->Base::process (other->buffer, n);
+
+        chainSource.setSource (buffer, n);
+        other->chainSource.setSource (other->buffer, n);
+
+        renderFromDry (output, n);
+        other->renderFromDry (otherOutput, n);
+        other->channelPair.setPending();
+        return;
+    }
+
+    if (! needsChain())
     {
         Base::process (output, n);
         return;
     }
 
-    const float* dry = buffer;
     Base::process (buffer, n);
-    chainSource.setSource (dry, n);
+    chainSource.setSource (buffer, n);
+    renderFromDry (output, n);
+}
+
+bool SmoothBypass::needsChain() const noexcept
+{
+    return chainEnd != nullptr && ! isBypassed();
+}
+
+bool SmoothBypass::isBypassed() const noexcept
+{
+    const float distance = std::abs ((float) (currentWetLevel - targetWetLevel));
+    return currentWetLevel < kBypassedLevel && distance <= kSettledDistance;
+}
+
+void SmoothBypass::renderFromDry (float* output, int n)
+{
+    const float* dry = buffer;
+
+    if (chainEnd == nullptr)
+    {
+        std::copy (dry, dry + n, output);
+        return;
+    }
+
+    const float distance = std::abs ((float) (currentWetLevel - targetWetLevel));
     chainEnd->process (output, n);
+
+    // A chain run only for the partner's sake leaves this channel dry.
+    if (isBypassed())
+    {
+        std::copy (dry, dry + n, output);
+        return;
+    }
 
     if (distance > kSettledDistance || currentWetLevel <= kFullyWetLevel)
     {
@@ -52,6 +111,11 @@ void SmoothBypass::process (float* output, int n)
             output[i] = (1.0f - wet) * dry[i] + wet * output[i];
         }
     }
+}
+
+void SmoothBypass::pairWith (SmoothBypass& other)
+{
+    ChannelPair<SmoothBypass>::pair (*this, other);
 }
 
 void SmoothBypass::setSamplingRate (float hz)

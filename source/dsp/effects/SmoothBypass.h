@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/graph/Buffered.h"
+#include "dsp/graph/ChannelPair.h"
 #include "dsp/graph/InputAdapter.h"
 
 namespace SPKit
@@ -36,7 +37,26 @@ public:
     /** Returns the glide's time constant in seconds. */
     virtual float getSmoothingTime() const;
 
+    /** Pairs this bypass with other, the two channels of a stereo path (see ChannelPair): the one
+        pulled first pulls both inputs and hands both dry blocks to their chains before either
+        chain runs, so units of the two chains may be paired too. Both chains run whenever either
+        channel needs its own, which keeps paired chain units in step; a channel that is bypassed
+        still passes its input. Set both alike, and each gives the samples it gives alone. */
+    void pairWith (SmoothBypass& other);
+
 private:
+    friend class ChannelPair<SmoothBypass>;
+
+    /** True while a chain is linked and the wet level is not settled at bypass. */
+    bool needsChain() const noexcept;
+
+    /** True once the wet level has settled below the audible level. */
+    bool isBypassed() const noexcept;
+
+    /** Runs the chain on the dry block in the work buffer and writes the output: the chain's
+        output mixed by the wet level, or the dry block itself while bypassed or without a chain. */
+    void renderFromDry (float* output, int n);
+
     Processor* chainStart = nullptr;
     Processor* chainEnd = nullptr;
     float smoothingTime;
@@ -44,6 +64,7 @@ private:
     double currentWetLevel = 1.0;
     double coefficient;
     InputAdapter chainSource;
+    ChannelPair<SmoothBypass> channelPair;
 };
 
 }

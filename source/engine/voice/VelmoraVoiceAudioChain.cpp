@@ -131,6 +131,8 @@ void VelmoraVoice::buildAudioChains()
     highPassL.pairWith (highPassR);
     dcBlockL.pairWith (dcBlockR);
     spreadFilterL.pairWith (spreadFilterR);
+    phaserBypassL.pairWith (phaserBypassR);
+    phaserL.pairWith (phaserR);
 }
 
 void VelmoraVoice::buildDelaySection()
@@ -204,6 +206,7 @@ void VelmoraVoice::buildDelaySection()
     // The delays pull both channels' filters in one go: the inputs in turn, then the loops.
     hpfDelayFilterL.pairWith (hpfDelayFilterR);
     bpfDelayFilterL.pairWith (bpfDelayFilterR);
+    bpfDelayLimiterL.pairWith (bpfDelayLimiterR);
 }
 
 void VelmoraVoice::buildOutputStages()
@@ -224,6 +227,11 @@ void VelmoraVoice::buildOutputStages()
     eqBypassR.setBypassChain (&eq1R, &eq2R);
     eqBypassL.setBypassLevel (0.0f);
     eqBypassR.setBypassLevel (0.0f);
+
+    // Both bands of both channels run side by side; the bypasses hand both dry blocks in first.
+    eqBypassL.pairWith (eqBypassR);
+    eq1L.pairWith (eq1R);
+    eq2L.pairWith (eq2R);
 
     masterGainL.setInput (&eqBypassL);
     masterGainR.setInput (&eqBypassR);
