@@ -156,6 +156,13 @@ protected:
 
     alignas (16) float vibratoScale[kNumModulators] = {}; // table samples per unit of modulator output, per pull
     bool vectorised = true;
+
+private:
+    // The increments the frequency and ratios give before phase locking moves them, and whether
+    // they, the level and its tables still belong to the stored frequency at the present rate and
+    // table size: a pitch input that holds its value then costs no recomputation.
+    alignas (16) float unlockedIncrement[kNumVoices] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    bool derivedFromFrequency = false;
 };
 
 } // namespace SPKit
