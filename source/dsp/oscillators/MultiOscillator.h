@@ -105,6 +105,9 @@ private:
     float wrapPhase (float p) const;
     void renderScalar (float* left, int n);
     void renderVectorised (float* left, int n);
+    template <bool levelsSettled>
+    void renderVoices (float* left, int n);
+    void mixVoices (float* left, int n);
     void applyControl (int i, bool frequencyStep, bool detuneStep);
     void prepareVibrato();
 
@@ -163,6 +166,12 @@ private:
     // table size: a pitch input that holds its value then costs no recomputation.
     alignas (16) float unlockedIncrement[kNumVoices] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
     bool derivedFromFrequency = false;
+
+    // What the four-wide loop leaves for the mixing pass, per sample of the pull: voice 0's value
+    // and those of voices 1 to 4 before their gains, and whether the level was the silent top one.
+    alignas (16) float firstVoiceValues[kMaxBlockSize] = {};
+    alignas (16) float unisonValues[kMaxBlockSize][kNumModulators] = {};
+    bool silentAt[kMaxBlockSize] = {};
 };
 
 } // namespace SPKit
