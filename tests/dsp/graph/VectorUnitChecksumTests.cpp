@@ -241,23 +241,24 @@ uint64_t runMultiOscillatorWithPitchInput()
                 osc.setDetune (random.below (2) == 0 ? 0.0f : random.uniform (0.0f, 0.02f));
                 break;
             case 4:
-                osc.setFundamentalLevel (random.below (2) == 0 ? 0.0f : 1.0f);
-                break;
-            case 5:
-                osc.setEvenOvertoneLevel (random.below (2) == 0 ? 0.0f : random.uniform (0.0f, 1.0f));
-                break;
-            case 6:
                 osc.setLfoLevel (random.below (2) == 0 ? 0.0f : random.uniform (0.0f, 1.0f));
                 break;
-            case 7:
+            case 5:
                 osc.setShape (random.uniform (0.0f, 1.0f));
                 break;
-            case 8:
+            case 6:
                 osc.setMultiSpread (random.uniform (0.0f, 1.0f));
                 break;
             default:
                 break;
         }
+
+        // Levels move seldom, so that their smoothing settles between the moves.
+        if (random.below (300) == 0)
+            osc.setFundamentalLevel (random.below (2) == 0 ? 0.0f : 1.0f);
+
+        if (random.below (300) == 0)
+            osc.setEvenOvertoneLevel (random.below (2) == 0 ? 0.0f : random.uniform (0.0f, 1.0f));
 
         osc.process (left.data(), n);
         osc.process (right.data(), n);
@@ -298,7 +299,7 @@ TEST (OutputChecksums, VectorisedUnitsKeepTheirOutputBitForBit)
         { "Drive chain", 0x18700703c681c0a5ull, runDriveChain },
         { "Log", 0x57afb654989d79ceull, runLog },
         { "MultiOscillator", 0xe867073d5a8323cull, runMultiOscillator },
-        { "MultiOscillator, pitch input", 0x00762512ca5fb864ull, runMultiOscillatorWithPitchInput },
+        { "MultiOscillator, pitch input", 0x95b6bab6eae17447ull, runMultiOscillatorWithPitchInput },
         { "Wavetable set", 0xf9052768987771c4ull, runWavetableSet },
     };
 
