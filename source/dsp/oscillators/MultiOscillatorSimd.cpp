@@ -38,8 +38,10 @@ void MultiOscillator::renderVectorised (float* left, int n)
 template <bool levelsSettled>
 void MultiOscillator::renderVoices (float* left, int n)
 {
-    const int lastIndex = tableSize - 1;
-    const auto w = (float) tableSize;
+    const int size = tableSize;
+    const int lastIndex = size - 1;
+    const auto w = (float) size;
+    const float* const sine = sineTable;
     const bool hasFrequencyInput = getFrequencyInput() != nullptr;
     const bool hasDetuneInput = detuneInput != nullptr;
     const float targetFundamental = fundamentalLevel;
@@ -50,7 +52,7 @@ void MultiOscillator::renderVoices (float* left, int n)
     const Float4 zero (0.0f);
     const Float4 lastPosition (std::nextafter (w, 0.0f));
     const Int4 lastSample (lastIndex);
-    const Int4 tableEnd (tableSize);
+    const Int4 tableEnd (size);
     const Float4 depths = Float4::load_aligned (vibratoScale);
     const float coefficient = levelCoefficient;
 
@@ -110,7 +112,7 @@ void MultiOscillator::renderVoices (float* left, int n)
         const int i0 = (int) phase0;
         const float frac = phase0 - (float) i0;
         const int i1 = (i0 == lastIndex) ? 0 : ((float) i0 < phase0 ? i0 + 1 : i0);
-        const float fundamental = ((1.0f - frac) * sineTable[i0] + frac * sineTable[i1]) * (fundamentalSmoothed * fundamentalScale);
+        const float fundamental = ((1.0f - frac) * sine[i0] + frac * sine[i1]) * (fundamentalSmoothed * fundamentalScale);
 
         phase0 = phase0 + increment0;
 
@@ -131,7 +133,7 @@ void MultiOscillator::renderVoices (float* left, int n)
         const float u = phase0 - (float) j0;
         int j1 = (float) j0 < phase0 ? j0 + 1 : j0;
 
-        if (j1 == tableSize)
+        if (j1 == size)
             j1 = 0;
 
         const float mixLower0 = readTable (tables[0], j0, j1, u) * oddSmoothed + readTable (tables[2], j0, j1, u) * evenSmoothed;
