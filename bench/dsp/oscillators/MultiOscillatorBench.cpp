@@ -1,3 +1,4 @@
+#include "dsp/mapping/Unit.h"
 #include "dsp/oscillators/MultiOscillator.h"
 #include "dsp/oscillators/WavetableManager.h"
 
@@ -41,6 +42,33 @@ void renderBlocks (benchmark::State& state, bool vectorised, float hz = 440.0f)
     state.counters["ns_per_stereo_sample"] = benchmark::Counter ((double) state.iterations() * kBlock,
                                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+// The oscillator as the plain patch plays it: undetuned (so the voices stay phase-locked), no
+// vibrato, its pitch from a control input that holds a note.
+void renderHeldPitch (benchmark::State& state)
+{
+    _mm_setcsr (_mm_getcsr() | 0x8040);
+
+    SPKit::Unit pitch;
+    pitch.setUnit (220.0f);
+    SPKit::MultiOscillator osc;
+    osc.setWavetable (Halvorn::wavetableManager.getWavetable());
+    osc.setFrequencyInput (&pitch);
+    osc.setSamplingRate (48000.0f);
+
+    alignas (16) float left[kBlock];
+    alignas (16) float right[kBlock];
+
+    for (auto _ : state)
+    {
+        osc.process (left, kBlock);
+        osc.process (right, kBlock);
+        benchmark::DoNotOptimize (left[0] + right[kBlock - 1]);
+    }
+
+    state.counters["ns_per_stereo_sample"] = benchmark::Counter ((double) state.iterations() * kBlock,
+                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 } // namespace
 
 static void BM_MultiOscillatorVectorised (benchmark::State& state)
@@ -60,3 +88,9 @@ static void BM_MultiOscillatorLow (benchmark::State& state)
     renderBlocks (state, true, 55.0f);
 }
 BENCHMARK (BM_MultiOscillatorLow);
+
+static void BM_MultiOscillatorHeldPitch (benchmark::State& state)
+{
+    renderHeldPitch (state);
+}
+BENCHMARK (BM_MultiOscillatorHeldPitch);

@@ -1,5 +1,6 @@
 #include "dsp/mapping/Octave.h"
 #include "dsp/graph/SameValue.h"
+#include "dsp/simd/Vector.h"
 
 #include <cmath>
 
@@ -15,11 +16,15 @@ void Octave::process (float* buffer, int n)
 {
     Base::process (buffer, n);
 
+    using Simd::Float4;
+    using Bits4 = xsimd::batch<int32_t, Simd::Arch4>;
+
     const float octavesPerUnit = range * 0.5f;
+    const Float4 scale (octavesPerUnit);
 
     float exponent = lastExponent, ratio = lastRatio;
 
-    for (int i = 0; i < n; ++i)
+    const auto mapOne = [&] (int i)
     {
         const float x = buffer[i] * octavesPerUnit;
 
@@ -30,7 +35,28 @@ void Octave::process (float* buffer, int n)
         }
 
         buffer[i] = ratio;
+    };
+
+    int i = 0;
+
+    // A held exponent is mostly what arrives: four samples whose products all have its bits
+    // take its ratio at once.
+    for (; i + 4 <= n; i += 4)
+    {
+        const Float4 x = Float4::load_unaligned (buffer + i) * scale;
+
+        if (xsimd::all (xsimd::bitwise_cast<Bits4> (x) == xsimd::bitwise_cast<Bits4> (Float4 (exponent))))
+        {
+            Float4 (ratio).store_unaligned (buffer + i);
+            continue;
+        }
+
+        for (int j = i; j < i + 4; ++j)
+            mapOne (j);
     }
+
+    for (; i < n; ++i)
+        mapOne (i);
 
     lastExponent = exponent;
     lastRatio = ratio;

@@ -42,28 +42,6 @@ void LFO::process (float* buffer, int n)
     y = quadrature;
 }
 
-LFO::FourWide::FourWide (LFO* const modulators[4])
-    : lfos (modulators)
-    , coefficients ({ modulators[0]->coefficient, modulators[1]->coefficient, modulators[2]->coefficient, modulators[3]->coefficient })
-    , xs ({ modulators[0]->x, modulators[1]->x, modulators[2]->x, modulators[3]->x })
-    , ys ({ modulators[0]->y, modulators[1]->y, modulators[2]->y, modulators[3]->y })
-{
-}
-
-LFO::FourWide::~FourWide()
-{
-    alignas (16) float xOut[4];
-    alignas (16) float yOut[4];
-    xs.store_aligned (xOut);
-    ys.store_aligned (yOut);
-
-    for (int k = 0; k < 4; ++k)
-    {
-        lfos[k]->x = xOut[k];
-        lfos[k]->y = yOut[k];
-    }
-}
-
 void LFO::setSamplingRate (float hz)
 {
     Oscillator::setSamplingRate (hz);

@@ -30,8 +30,28 @@ public:
     class FourWide
     {
     public:
-        explicit FourWide (LFO* const modulators[4]);
-        ~FourWide();
+        // Defined here, so that a kernel holding the four in a local keeps them in registers.
+        explicit FourWide (LFO* const modulators[4])
+            : lfos (modulators)
+            , coefficients ({ modulators[0]->coefficient, modulators[1]->coefficient, modulators[2]->coefficient, modulators[3]->coefficient })
+            , xs ({ modulators[0]->x, modulators[1]->x, modulators[2]->x, modulators[3]->x })
+            , ys ({ modulators[0]->y, modulators[1]->y, modulators[2]->y, modulators[3]->y })
+        {
+        }
+
+        ~FourWide()
+        {
+            alignas (16) float xOut[4];
+            alignas (16) float yOut[4];
+            xs.store_aligned (xOut);
+            ys.store_aligned (yOut);
+
+            for (int k = 0; k < 4; ++k)
+            {
+                lfos[k]->x = xOut[k];
+                lfos[k]->y = yOut[k];
+            }
+        }
 
         /** The next output of all four. */
         Simd::Float4 next() noexcept

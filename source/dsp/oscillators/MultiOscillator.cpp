@@ -1,5 +1,7 @@
 #include "dsp/oscillators/MultiOscillator.h"
+#include "dsp/graph/SameValue.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace SPKit
@@ -24,6 +26,7 @@ constexpr float widestModulationDetune = 0.5f; // detune when the fundamental is
 MultiOscillator::MultiOscillator()
 {
     setLfoRate (1.0f);
+    setReadsControlSamplesOnly(); // the frequency is read only on the samples that apply it
 }
 
 MultiOscillator::~MultiOscillator()
@@ -48,6 +51,7 @@ void MultiOscillator::setWavetable (const Wavetable& wt)
 
     delete[] sineTable;
     sineTable = new float[(size_t) tableSize];
+    derivedFromFrequency = false;
 
     for (int i = 0; i < tableSize; ++i)
         sineTable[i] = sinf (((float) i * twoPi) / (float) tableSize);
@@ -61,6 +65,7 @@ void MultiOscillator::setSamplingRate (float hz)
         frequency = 0.5f * hz;
 
     Controlled::setSamplingRate (hz);
+    derivedFromFrequency = false;
     setFrequency (frequency);
 
     for (auto& modulator : vibrato)
@@ -79,9 +84,17 @@ void MultiOscillator::setFrequency (float f)
     if (! (f >= 0.0f))
         f = 0.0f;
 
+    if (derivedFromFrequency && isSameValue (f, frequency))
+    {
+        // The level stays; only phase locking may have moved the increments since.
+        std::copy (unlockedIncrement, unlockedIncrement + kNumVoices, voiceIncrement);
+        return;
+    }
+
     frequency = f;
     updateIncrements();
     chooseLevel();
+    derivedFromFrequency = true;
 }
 
 void MultiOscillator::updateIncrements()
@@ -100,7 +113,7 @@ void MultiOscillator::updateIncrements()
         if (increment > w)
             increment = w;
 
-        voiceIncrement[k] = increment;
+        voiceIncrement[k] = unlockedIncrement[k] = increment;
     }
 }
 

@@ -105,6 +105,9 @@ private:
     float wrapPhase (float p) const;
     void renderScalar (float* left, int n);
     void renderVectorised (float* left, int n);
+    template <bool levelsSettled>
+    void renderVoices (float* left, int n);
+    void mixVoices (float* left, int n);
     void applyControl (int i, bool frequencyStep, bool detuneStep);
     void prepareVibrato();
 
@@ -156,6 +159,19 @@ protected:
 
     alignas (16) float vibratoScale[kNumModulators] = {}; // table samples per unit of modulator output, per pull
     bool vectorised = true;
+
+private:
+    // The increments the frequency and ratios give before phase locking moves them, and whether
+    // they, the level and its tables still belong to the stored frequency at the present rate and
+    // table size: a pitch input that holds its value then costs no recomputation.
+    alignas (16) float unlockedIncrement[kNumVoices] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    bool derivedFromFrequency = false;
+
+    // What the four-wide loop leaves for the mixing pass, per sample of the pull: voice 0's value
+    // and those of voices 1 to 4 before their gains, and whether the level was the silent top one.
+    alignas (16) float firstVoiceValues[kMaxBlockSize] = {};
+    alignas (16) float unisonValues[kMaxBlockSize][kNumModulators] = {};
+    bool silentAt[kMaxBlockSize] = {};
 };
 
 } // namespace SPKit

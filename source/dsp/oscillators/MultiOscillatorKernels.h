@@ -45,6 +45,19 @@ inline void gatherPairs (const float* table, const int* j0, Simd::Float4& atLowe
     atUpper = Simd::shuffle<1, 3, 1, 3> (pairs01, pairs23);
 }
 
+/** Rows r0 to r3 turned into columns: lane j of result k is lane k of row j. */
+inline void transpose (Simd::Float4& r0, Simd::Float4& r1, Simd::Float4& r2, Simd::Float4& r3)
+{
+    const auto low01 = Simd::shuffle<0, 1, 0, 1> (r0, r1);
+    const auto high01 = Simd::shuffle<2, 3, 2, 3> (r0, r1);
+    const auto low23 = Simd::shuffle<0, 1, 0, 1> (r2, r3);
+    const auto high23 = Simd::shuffle<2, 3, 2, 3> (r2, r3);
+    r0 = Simd::shuffle<0, 2, 0, 2> (low01, low23);
+    r1 = Simd::shuffle<1, 3, 1, 3> (low01, low23);
+    r2 = Simd::shuffle<0, 2, 0, 2> (high01, high23);
+    r3 = Simd::shuffle<1, 3, 1, 3> (high01, high23);
+}
+
 /** One step of the one-pole level smoothing. */
 inline float smooth (float target, float smoothed, float coefficient)
 {

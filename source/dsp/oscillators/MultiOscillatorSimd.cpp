@@ -2,10 +2,13 @@
 // voices 1 to 4 and their vibrato modulators run in the four lanes of vectors. The
 // modulators are stepped inside the loop (their results do not depend on it), so their serial
 // recursion overlaps with the table reads. The running state stays in registers and is handed
-// back to the members only around the control steps that read or change it.
+// back to the members only around the control steps that read or change it. The voices' values
+// are then weighted and added up four samples at a time, each sample's sum in the scalar loop's
+// order; smoothed levels that have settled are read as constants.
 
 #include "dsp/oscillators/MultiOscillator.h"
 #include "dsp/oscillators/MultiOscillatorKernels.h"
+#include "dsp/graph/SameValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,11 +22,28 @@ using Simd::Int4;
 
 void MultiOscillator::renderVectorised (float* left, int n)
 {
-    const int lastIndex = tableSize - 1;
-    const auto w = (float) tableSize;
+    // A smoothed level whose next step gives back its own bits stays there for the whole pull:
+    // its target and coefficient change only between pulls.
+    const auto settled = [this] (float target, float smoothed)
+    { return isSameValue (smooth (target, smoothed, levelCoefficient), smoothed); };
+
+    if (settled (fundamentalLevel, smoothedFundamental) && settled (oddLevel, smoothedOdd) && settled (evenLevel, smoothedEven))
+        renderVoices<true> (left, n);
+    else
+        renderVoices<false> (left, n);
+
+    mixVoices (left, n);
+}
+
+template <bool levelsSettled>
+void MultiOscillator::renderVoices (float* left, int n)
+{
+    const int size = tableSize;
+    const int lastIndex = size - 1;
+    const auto w = (float) size;
+    const float* const sine = sineTable;
     const bool hasFrequencyInput = getFrequencyInput() != nullptr;
     const bool hasDetuneInput = detuneInput != nullptr;
-    float* const right = buffer;
     const float targetFundamental = fundamentalLevel;
     const float targetOdd = oddLevel;
     const float targetEven = evenLevel;
@@ -32,12 +52,8 @@ void MultiOscillator::renderVectorised (float* left, int n)
     const Float4 zero (0.0f);
     const Float4 lastPosition (std::nextafter (w, 0.0f));
     const Int4 lastSample (lastIndex);
-    const Int4 tableEnd (tableSize);
+    const Int4 tableEnd (size);
     const Float4 depths = Float4::load_aligned (vibratoScale);
-    const Float4 leftGains = Float4::load_unaligned (leftGain + 1);
-    const Float4 rightGains = Float4::load_unaligned (rightGain + 1);
-    const float leftGain0 = leftGain[0];
-    const float rightGain0 = rightGain[0];
     const float coefficient = levelCoefficient;
 
     float phase0 = voicePhase[0];
@@ -65,8 +81,6 @@ void MultiOscillator::renderVectorised (float* left, int n)
 
     alignas (16) int lower[4];
     alignas (16) int upper[4];
-    alignas (16) float leftParts[4];
-    alignas (16) float rightParts[4];
 
     for (int i = 0; i < n; ++i)
     {
@@ -87,15 +101,18 @@ void MultiOscillator::renderVectorised (float* left, int n)
 
         const Float4 modulation = modulatorOutputs.next();
 
-        fundamentalSmoothed = smooth (targetFundamental, fundamentalSmoothed, coefficient);
-        oddSmoothed = smooth (targetOdd, oddSmoothed, coefficient);
-        evenSmoothed = smooth (targetEven, evenSmoothed, coefficient);
+        if constexpr (! levelsSettled)
+        {
+            fundamentalSmoothed = smooth (targetFundamental, fundamentalSmoothed, coefficient);
+            oddSmoothed = smooth (targetOdd, oddSmoothed, coefficient);
+            evenSmoothed = smooth (targetEven, evenSmoothed, coefficient);
+        }
 
         // The fundamental, read at voice 0's phase before it advances.
         const int i0 = (int) phase0;
         const float frac = phase0 - (float) i0;
         const int i1 = (i0 == lastIndex) ? 0 : ((float) i0 < phase0 ? i0 + 1 : i0);
-        const float fundamental = ((1.0f - frac) * sineTable[i0] + frac * sineTable[i1]) * (fundamentalSmoothed * fundamentalScale);
+        const float fundamental = ((1.0f - frac) * sine[i0] + frac * sine[i1]) * (fundamentalSmoothed * fundamentalScale);
 
         phase0 = phase0 + increment0;
 
@@ -105,19 +122,18 @@ void MultiOscillator::renderVectorised (float* left, int n)
         phases = phases + increments;
         phases = phases - xsimd::select (phases >= cycle, cycle, zero);
 
+        left[i] = fundamental;
+        silentAt[i] = silentLevel;
+
         if (silentLevel)
-        {
-            left[i] = fundamental;
-            right[i] = fundamental;
             continue; // the top level is silent: only the phases move on
-        }
 
         // Voice 0: no vibrato.
         const int j0 = (int) phase0;
         const float u = phase0 - (float) j0;
         int j1 = (float) j0 < phase0 ? j0 + 1 : j0;
 
-        if (j1 == tableSize)
+        if (j1 == size)
             j1 = 0;
 
         const float mixLower0 = readTable (tables[0], j0, j1, u) * oddSmoothed + readTable (tables[2], j0, j1, u) * evenSmoothed;
@@ -174,21 +190,8 @@ void MultiOscillator::renderVectorised (float* left, int n)
         const Float4 mixUpper = values[1] * odd + values[3] * even;
         const Float4 v = mixLower + Float4 (weight) * (mixUpper - mixLower);
 
-        (leftGains * v).store_aligned (leftParts);
-        (rightGains * v).store_aligned (rightParts);
-
-        // Added voice after voice, as the scalar loop does.
-        float sumLeft = fundamental + leftGain0 * v0;
-        float sumRight = fundamental + rightGain0 * v0;
-
-        for (int lane = 0; lane < 4; ++lane)
-        {
-            sumLeft = sumLeft + leftParts[lane];
-            sumRight = sumRight + rightParts[lane];
-        }
-
-        left[i] = sumLeft;
-        right[i] = sumRight;
+        firstVoiceValues[i] = v0;
+        v.store_aligned (unisonValues[i]);
     }
 
     voicePhase[0] = phase0;
@@ -196,6 +199,75 @@ void MultiOscillator::renderVectorised (float* left, int n)
     smoothedFundamental = fundamentalSmoothed;
     smoothedOdd = oddSmoothed;
     smoothedEven = evenSmoothed;
+}
+
+void MultiOscillator::mixVoices (float* left, int n)
+{
+    float* const right = buffer;
+    const Float4 leftGains[] = { Float4 (leftGain[0]), Float4 (leftGain[1]), Float4 (leftGain[2]), Float4 (leftGain[3]), Float4 (leftGain[4]) };
+    const Float4 rightGains[] = { Float4 (rightGain[0]), Float4 (rightGain[1]), Float4 (rightGain[2]), Float4 (rightGain[3]), Float4 (rightGain[4]) };
+
+    // Each sample's sum starts from the fundamental and adds the voices one after another.
+    const auto mixOne = [&] (int i)
+    {
+        if (silentAt[i])
+        {
+            right[i] = left[i];
+            return;
+        }
+
+        float sumLeft = left[i] + leftGain[0] * firstVoiceValues[i];
+        float sumRight = left[i] + rightGain[0] * firstVoiceValues[i];
+
+        for (int k = 1; k < kNumVoices; ++k)
+        {
+            sumLeft = sumLeft + leftGain[k] * unisonValues[i][k - 1];
+            sumRight = sumRight + rightGain[k] * unisonValues[i][k - 1];
+        }
+
+        left[i] = sumLeft;
+        right[i] = sumRight;
+    };
+
+    int i = 0;
+
+    for (; i + 4 <= n; i += 4)
+    {
+        if (silentAt[i] || silentAt[i + 1] || silentAt[i + 2] || silentAt[i + 3])
+        {
+            for (int j = i; j < i + 4; ++j)
+                mixOne (j);
+
+            continue;
+        }
+
+        // Four samples side by side: one vector per voice.
+        Float4 voice1 = Float4::load_aligned (unisonValues[i]);
+        Float4 voice2 = Float4::load_aligned (unisonValues[i + 1]);
+        Float4 voice3 = Float4::load_aligned (unisonValues[i + 2]);
+        Float4 voice4 = Float4::load_aligned (unisonValues[i + 3]);
+        transpose (voice1, voice2, voice3, voice4);
+
+        const Float4 fundamental = Float4::load_unaligned (left + i);
+        const Float4 voice0 = Float4::load_aligned (firstVoiceValues + i);
+
+        Float4 sumLeft = fundamental + leftGains[0] * voice0;
+        Float4 sumRight = fundamental + rightGains[0] * voice0;
+        sumLeft = sumLeft + leftGains[1] * voice1;
+        sumRight = sumRight + rightGains[1] * voice1;
+        sumLeft = sumLeft + leftGains[2] * voice2;
+        sumRight = sumRight + rightGains[2] * voice2;
+        sumLeft = sumLeft + leftGains[3] * voice3;
+        sumRight = sumRight + rightGains[3] * voice3;
+        sumLeft = sumLeft + leftGains[4] * voice4;
+        sumRight = sumRight + rightGains[4] * voice4;
+
+        sumLeft.store_unaligned (left + i);
+        sumRight.store_unaligned (right + i);
+    }
+
+    for (; i < n; ++i)
+        mixOne (i);
 }
 
 } // namespace SPKit

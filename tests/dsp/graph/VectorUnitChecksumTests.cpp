@@ -209,6 +209,66 @@ uint64_t runMultiOscillator()
     return sum.value;
 }
 
+/** The unison oscillator steered by a pitch input that mostly holds and sometimes jumps (so that
+    it glides over a few control steps), with level changes that let the smoothers settle, the
+    phases lock, and the pitch cross into the silent top level. */
+uint64_t runMultiOscillatorWithPitchInput()
+{
+    Random random (11);
+    ConstantSource pitch (440.0f);
+    MultiOscillator osc;
+    osc.setWavetable (Halvorn::wavetableManager.getWavetable());
+    osc.setFrequencyInput (&pitch);
+    osc.setSamplingRate (kRate);
+
+    std::vector<float> left ((size_t) kMaxBlockSize), right ((size_t) kMaxBlockSize);
+    Checksum sum;
+
+    for (int block = 0; block < 3000; ++block)
+    {
+        const int n = 1 + random.below (kMaxBlockSize);
+
+        switch (random.below (40))
+        {
+            case 0:
+            case 1:
+                pitch.value = random.uniform (30.0f, 2000.0f);
+                break;
+            case 2:
+                pitch.value = random.uniform (10000.0f, 16000.0f);
+                break;
+            case 3:
+                osc.setDetune (random.below (2) == 0 ? 0.0f : random.uniform (0.0f, 0.02f));
+                break;
+            case 4:
+                osc.setLfoLevel (random.below (2) == 0 ? 0.0f : random.uniform (0.0f, 1.0f));
+                break;
+            case 5:
+                osc.setShape (random.uniform (0.0f, 1.0f));
+                break;
+            case 6:
+                osc.setMultiSpread (random.uniform (0.0f, 1.0f));
+                break;
+            default:
+                break;
+        }
+
+        // Levels move seldom, so that their smoothing settles between the moves.
+        if (random.below (300) == 0)
+            osc.setFundamentalLevel (random.below (2) == 0 ? 0.0f : 1.0f);
+
+        if (random.below (300) == 0)
+            osc.setEvenOvertoneLevel (random.below (2) == 0 ? 0.0f : random.uniform (0.0f, 1.0f));
+
+        osc.process (left.data(), n);
+        osc.process (right.data(), n);
+        sum.add (left.data(), n);
+        sum.add (right.data(), n);
+    }
+
+    return sum.value;
+}
+
 uint64_t runWavetableSet()
 {
     const Wavetable set = Halvorn::wavetableManager.getWavetable();
@@ -239,6 +299,7 @@ TEST (OutputChecksums, VectorisedUnitsKeepTheirOutputBitForBit)
         { "Drive chain", 0x18700703c681c0a5ull, runDriveChain },
         { "Log", 0x57afb654989d79ceull, runLog },
         { "MultiOscillator", 0xe867073d5a8323cull, runMultiOscillator },
+        { "MultiOscillator, pitch input", 0x95b6bab6eae17447ull, runMultiOscillatorWithPitchInput },
         { "Wavetable set", 0xf9052768987771c4ull, runWavetableSet },
     };
 

@@ -131,19 +131,21 @@ TEST (MultiOscillatorSimd, VectorisedVoicesMatchTheScalarReference)
         const char* name;
         float detune, vibratoLevel, vibratoSpread, shape, modulation;
         bool frequencyInput;
+        float pitchSwing; // Hz either way of 0
     };
 
     const Case cases[] = {
-        { "detuned with vibrato", 0.01f, 1.0f, 0.7f, 0.0f, 0.0f, false },
-        { "locked with shape and gliding pitch", 0.0f, 0.5f, 0.0f, 0.3f, 0.0f, true },
-        { "modulation frequency", 0.0f, 1.0f, 1.0f, 0.6f, 90.0f, true },
+        { "detuned with vibrato", 0.01f, 1.0f, 0.7f, 0.0f, 0.0f, false, 300.0f },
+        { "locked with shape and gliding pitch", 0.0f, 0.5f, 0.0f, 0.3f, 0.0f, true, 300.0f },
+        { "modulation frequency", 0.0f, 1.0f, 1.0f, 0.6f, 90.0f, true, 300.0f },
+        { "gliding in and out of the silent top level", 0.005f, 0.3f, 0.5f, 0.0f, 0.0f, true, 14000.0f },
     };
 
     ScopedFlushToZero ftz;
 
     for (const auto& c : cases)
     {
-        SineSource pitchA (3.0, 300.0f), pitchB (3.0, 300.0f);
+        SineSource pitchA (3.0, c.pitchSwing), pitchB (3.0, c.pitchSwing);
         MultiOscillator vectorised, scalar;
         scalar.setVectorised (false);
 
@@ -158,7 +160,7 @@ TEST (MultiOscillatorSimd, VectorisedVoicesMatchTheScalarReference)
             osc->setMultiSpread (0.4f);
 
             if (c.frequencyInput)
-                osc->setFrequencyInput (osc == &scalar ? &pitchB : &pitchA); // swings to 300 Hz; the negative half holds at 0
+                osc->setFrequencyInput (osc == &scalar ? &pitchB : &pitchA); // the negative half holds at 0
         }
 
         for (int block = 0; block < 400; ++block)
