@@ -5,6 +5,7 @@
 #include "dsp/filters/BiQuad.h"
 #include "dsp/graph/SameValue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -186,13 +187,32 @@ void BiQuad::process (float* buffer, int n)
     const float* gains = getControlValues();
     int start = 0;
 
-    for (int i = 0; i < n; ++i)
+    if (hasRegularControlSamples())
     {
-        if (isControlSample() && ! isSameValue (gains[i], gain))
+        const int interval = getUpdateInterval();
+
+        for (int i = samplesUntilControlSample(); i < n; i += interval)
         {
-            filter (buffer, start, i);
-            setGain (gains[i]);
-            start = i;
+            if (! isSameValue (gains[i], gain))
+            {
+                filter (buffer, start, i);
+                setGain (gains[i]);
+                start = i;
+            }
+        }
+
+        skipControlSamples (n);
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            if (isControlSample() && ! isSameValue (gains[i], gain))
+            {
+                filter (buffer, start, i);
+                setGain (gains[i]);
+                start = i;
+            }
         }
     }
 
@@ -253,22 +273,63 @@ void BiQuad::processPair (float* buffer, BiQuad& other, float* otherBuffer, int 
         const float* gains = getControlValues();
         const float* otherGains = other.getControlValues();
 
-        for (int i = 0; i < n; ++i)
+        if ((! controlled || hasRegularControlSamples()) && (! otherControlled || other.hasRegularControlSamples()))
         {
-            const bool change = controlled && isControlSample() && ! isSameValue (gains[i], gain);
-            const bool otherChange = otherControlled && other.isControlSample() && ! isSameValue (otherGains[i], other.gain);
+            // The control samples of both channels visited by index, in order.
+            const int interval = getUpdateInterval(), otherInterval = other.getUpdateInterval();
+            int next = controlled ? samplesUntilControlSample() : n;
+            int otherNext = otherControlled ? other.samplesUntilControlSample() : n;
 
-            if (change || otherChange)
+            for (int i = std::min (next, otherNext); i < n; i = std::min (next, otherNext))
             {
-                filterPair (buffer, other, otherBuffer, start, i);
+                const bool change = i == next && ! isSameValue (gains[i], gain);
+                const bool otherChange = i == otherNext && ! isSameValue (otherGains[i], other.gain);
 
-                if (change)
-                    setGain (gains[i]);
+                if (i == next)
+                    next += interval;
 
-                if (otherChange)
-                    other.setGain (otherGains[i]);
+                if (i == otherNext)
+                    otherNext += otherInterval;
 
-                start = i;
+                if (change || otherChange)
+                {
+                    filterPair (buffer, other, otherBuffer, start, i);
+
+                    if (change)
+                        setGain (gains[i]);
+
+                    if (otherChange)
+                        other.setGain (otherGains[i]);
+
+                    start = i;
+                }
+            }
+
+            if (controlled)
+                skipControlSamples (n);
+
+            if (otherControlled)
+                other.skipControlSamples (n);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const bool change = controlled && isControlSample() && ! isSameValue (gains[i], gain);
+                const bool otherChange = otherControlled && other.isControlSample() && ! isSameValue (otherGains[i], other.gain);
+
+                if (change || otherChange)
+                {
+                    filterPair (buffer, other, otherBuffer, start, i);
+
+                    if (change)
+                        setGain (gains[i]);
+
+                    if (otherChange)
+                        other.setGain (otherGains[i]);
+
+                    start = i;
+                }
             }
         }
     }

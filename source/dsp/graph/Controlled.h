@@ -69,6 +69,14 @@ protected:
         return controlCounter == updateInterval ? 0 : updateInterval - controlCounter;
     }
 
+    /** True when the samples that apply a control value come every update interval from
+        samplesUntilControlSample on, so that they can be visited by index instead of one call of
+        isControlSample per sample. */
+    bool hasRegularControlSamples() const noexcept
+    {
+        return updateInterval > 0 && controlCounter >= 1 && controlCounter <= updateInterval;
+    }
+
     /** Advances the control counter as n calls of isControlSample would. */
     void skipControlSamples (int n) noexcept
     {
