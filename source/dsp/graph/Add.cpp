@@ -56,7 +56,7 @@ void Add::process (float* out, int n)
 {
     if (count == 0)
     {
-        std::fill (out, out + n, 0.0f);
+        fillSamples (out, 0, n, 0.0f);
         return;
     }
 
@@ -78,7 +78,7 @@ void Mul::process (float* out, int n)
 {
     // The product starts from ones in memory: a constant factor of 1 would be optimised away,
     // although 1 * x turns a denormal into 0 while denormals are flushed.
-    std::fill (out, out + n, 1.0f);
+    fillSamples (out, 0, n, 1.0f);
     float* const factors = buffer;
 
     for (int k = 0; k < count; ++k)

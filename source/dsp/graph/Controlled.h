@@ -85,6 +85,10 @@ protected:
     }
 
 private:
+    /** When the ramp stands still over the whole pull, writes its n values in one run, moves the
+        ramp's state on as the segments would and returns true; otherwise changes nothing. */
+    bool holdsSteady (int readPosition, int n);
+
     /** The ramp of inputControl, written only at the samples that apply a control value. */
     void interpolateAtControlSamples (int readPosition, int n);
 

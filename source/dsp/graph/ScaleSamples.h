@@ -113,4 +113,21 @@ inline void offsetSamples (float* buffer, int begin, int end, float offset) noex
         buffer[i] = buffer[i] + offset;
 }
 
+/** Sets buffer[begin..end) to value, four samples at a time (a plain fill loop is left scalar). */
+inline void fillSamples (float* buffer, int begin, int end, float value) noexcept
+{
+    int i = begin;
+
+    for (; i + 4 <= end; i += 4)
+    {
+        buffer[i] = value;
+        buffer[i + 1] = value;
+        buffer[i + 2] = value;
+        buffer[i + 3] = value;
+    }
+
+    for (; i < end; ++i)
+        buffer[i] = value;
+}
+
 }
