@@ -64,6 +64,8 @@ void Controlled::inputControl (int n)
     if (holdsSteady (readPosition, n))
         return;
 
+    steadyLength = 0;
+
     if (readsControlSamplesOnly && updateInterval > 0)
     {
         interpolateAtControlSamples (readPosition, n);
@@ -144,7 +146,15 @@ bool Controlled::holdsSteady (int readPosition, int n)
         if (! isSameValue (controlValues[k], value))
             return false;
 
-    fillSamples (controlValues, 0, n, value);
+    // Values a steady pull before left in place need not be written again; the pulled values at
+    // the back of the buffer hold the same value too.
+    const int written = isSameValue (steadyValue, value) ? steadyLength : 0;
+
+    if (written < n)
+        fillSamples (controlValues, written, n, value);
+
+    steadyValue = value;
+    steadyLength = std::max (written, n);
 
     // The state the segments would leave: each new one starts with the step (x - x) / 8, +0 for
     // the finite values held here.

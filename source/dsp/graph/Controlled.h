@@ -97,6 +97,8 @@ private:
     float current = 0.0f;
     float increment = 0.0f;
     float target = 0.0f;
+    float steadyValue = 0.0f; // the value the latest steady pulls wrote
+    int steadyLength = 0;     // how many values from the front still hold it
     int updateInterval = kControlRateFactor;
     int controlCounter = kControlRateFactor;
     int segmentPosition = kControlRateFactor;
