@@ -130,4 +130,27 @@ inline void fillSamples (float* buffer, int begin, int end, float value) noexcep
         buffer[i] = value;
 }
 
+/** Copies source[begin..end) to buffer[begin..end), four samples at a time, inline: most blocks
+    the graph copies are short enough for a library call to cost more than the copy. The two
+    ranges must not overlap. */
+inline void copySamples (float* buffer, const float* source, int begin, int end) noexcept
+{
+    int i = begin;
+
+    for (; i + 4 <= end; i += 4)
+    {
+        const float s0 = source[i];
+        const float s1 = source[i + 1];
+        const float s2 = source[i + 2];
+        const float s3 = source[i + 3];
+        buffer[i] = s0;
+        buffer[i + 1] = s1;
+        buffer[i + 2] = s2;
+        buffer[i + 3] = s3;
+    }
+
+    for (; i < end; ++i)
+        buffer[i] = source[i];
+}
+
 }
