@@ -178,6 +178,20 @@ void Controlled::interpolateAtControlSamples (int readPosition, int n)
 
     while (j < n)
     {
+        // Whole segments that apply their control value at their first sample apply the value
+        // they start from: no step is added before it. The last segment of the pull is left to
+        // the steps below, which carry the ramp to the end of the pull.
+        if (position == kControlRateFactor && updateInterval == kControlRateFactor)
+        {
+            for (; nextControlSample == j && j + kControlRateFactor < n; j += kControlRateFactor)
+            {
+                value = end;
+                end = controlValues[readPosition++];
+                controlValues[j] = value;
+                nextControlSample += kControlRateFactor;
+            }
+        }
+
         if (position == kControlRateFactor)
         {
             value = end;
