@@ -53,14 +53,24 @@ void CubicEnv::process (float* buffer, int n)
             // to a zero step give what the first addition gave.
             const int begin = i;
 
-            for (; i < n; ++i)
+            // The count only grows, and so does its conversion to float: when the count at the
+            // end of the pull stays short of the duration, so does every count before it.
+            if ((float) (count + (n - i)) < duration)
             {
-                ++count;
-
-                if ((float) count >= duration)
+                count += n - i;
+                i = n;
+            }
+            else
+            {
+                for (; i < n; ++i)
                 {
-                    ended = true;
-                    break;
+                    ++count;
+
+                    if ((float) count >= duration)
+                    {
+                        ended = true;
+                        break;
+                    }
                 }
             }
 

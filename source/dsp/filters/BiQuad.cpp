@@ -5,6 +5,7 @@
 #include "dsp/filters/BiQuad.h"
 #include "dsp/graph/SameValue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -33,22 +34,36 @@ struct Coefficients
     Real b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
 };
 
-/** The cookbook coefficients, divided by a0, in the precision of Real. The constants are given
-    in double and round to exactly the single-precision values the filter is voiced with. */
 template <typename Real>
-Coefficients<Real> cookbook (int type, Real f0, Real bandwidth, Real gainDb, Real rate)
+using Angles = BiQuad::Angles<Real>;
+
+/** The constants are given in double and round to exactly the single-precision values the filter
+    is voiced with. */
+template <typename Real>
+Angles<Real> cookbookAngles (Real f0, Real bandwidth, Real rate)
 {
     const Real twoPi = (Real) 6.283185307179586;
 
     // ln 2 / 2: turns a bandwidth in octaves into the argument of the cookbook's sinh.
     const Real halfLn2 = (Real) 0.34657359027997264;
 
+    const Real w0 = twoPi * f0 / rate;
+    Angles<Real> a;
+    a.sn = std::sin (w0);
+    a.cs = std::cos (w0);
+    a.alpha = a.sn * std::sinh (halfLn2 * bandwidth * w0 / a.sn);
+    return a;
+}
+
+/** The cookbook coefficients, divided by a0, in the precision of Real. */
+template <typename Real>
+Coefficients<Real> cookbook (int type, const Angles<Real>& angles, Real gainDb)
+{
     // Gains in dB become the amplitude A = 10^(gain / 40).
     const Real A = std::pow ((Real) 10, gainDb / (Real) 40);
-    const Real w0 = twoPi * f0 / rate;
-    const Real sn = std::sin (w0);
-    const Real cs = std::cos (w0);
-    const Real alpha = sn * std::sinh (halfLn2 * bandwidth * w0 / sn);
+    const Real sn = angles.sn;
+    const Real cs = angles.cs;
+    const Real alpha = angles.alpha;
     const Real beta = std::sqrt ((Real) 2 * A);
     const Real one = 1, two = 2;
 
@@ -186,13 +201,32 @@ void BiQuad::process (float* buffer, int n)
     const float* gains = getControlValues();
     int start = 0;
 
-    for (int i = 0; i < n; ++i)
+    if (hasRegularControlSamples())
     {
-        if (isControlSample() && ! isSameValue (gains[i], gain))
+        const int interval = getUpdateInterval();
+
+        for (int i = samplesUntilControlSample(); i < n; i += interval)
         {
-            filter (buffer, start, i);
-            setGain (gains[i]);
-            start = i;
+            if (! isSameValue (gains[i], gain))
+            {
+                filter (buffer, start, i);
+                setGain (gains[i]);
+                start = i;
+            }
+        }
+
+        skipControlSamples (n);
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            if (isControlSample() && ! isSameValue (gains[i], gain))
+            {
+                filter (buffer, start, i);
+                setGain (gains[i]);
+                start = i;
+            }
         }
     }
 
@@ -253,22 +287,63 @@ void BiQuad::processPair (float* buffer, BiQuad& other, float* otherBuffer, int 
         const float* gains = getControlValues();
         const float* otherGains = other.getControlValues();
 
-        for (int i = 0; i < n; ++i)
+        if ((! controlled || hasRegularControlSamples()) && (! otherControlled || other.hasRegularControlSamples()))
         {
-            const bool change = controlled && isControlSample() && ! isSameValue (gains[i], gain);
-            const bool otherChange = otherControlled && other.isControlSample() && ! isSameValue (otherGains[i], other.gain);
+            // The control samples of both channels visited by index, in order.
+            const int interval = getUpdateInterval(), otherInterval = other.getUpdateInterval();
+            int next = controlled ? samplesUntilControlSample() : n;
+            int otherNext = otherControlled ? other.samplesUntilControlSample() : n;
 
-            if (change || otherChange)
+            for (int i = std::min (next, otherNext); i < n; i = std::min (next, otherNext))
             {
-                filterPair (buffer, other, otherBuffer, start, i);
+                const bool change = i == next && ! isSameValue (gains[i], gain);
+                const bool otherChange = i == otherNext && ! isSameValue (otherGains[i], other.gain);
 
-                if (change)
-                    setGain (gains[i]);
+                if (i == next)
+                    next += interval;
 
-                if (otherChange)
-                    other.setGain (otherGains[i]);
+                if (i == otherNext)
+                    otherNext += otherInterval;
 
-                start = i;
+                if (change || otherChange)
+                {
+                    filterPair (buffer, other, otherBuffer, start, i);
+
+                    if (change)
+                        setGain (gains[i]);
+
+                    if (otherChange)
+                        other.setGain (otherGains[i]);
+
+                    start = i;
+                }
+            }
+
+            if (controlled)
+                skipControlSamples (n);
+
+            if (otherControlled)
+                other.skipControlSamples (n);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const bool change = controlled && isControlSample() && ! isSameValue (gains[i], gain);
+                const bool otherChange = otherControlled && other.isControlSample() && ! isSameValue (otherGains[i], other.gain);
+
+                if (change || otherChange)
+                {
+                    filterPair (buffer, other, otherBuffer, start, i);
+
+                    if (change)
+                        setGain (gains[i]);
+
+                    if (otherChange)
+                        other.setGain (otherGains[i]);
+
+                    start = i;
+                }
             }
         }
     }
@@ -408,7 +483,18 @@ void BiQuad::calculateCoeffs()
         bandwidth = kMinimumBandwidth;
 
     const bool wasPrecise = precise.active;
-    const auto single = cookbook<float> (type, f0, bandwidth, gain, samplingRate);
+
+    // A new gain, the change a gain input makes, leaves the angles as they are.
+    if (! (anglesValid && isSameValue (anglesFrequency, f0) && isSameValue (anglesBandwidth, bandwidth) && isSameValue (anglesRate, samplingRate)))
+    {
+        angles = cookbookAngles<float> (f0, bandwidth, samplingRate);
+        anglesFrequency = f0;
+        anglesBandwidth = bandwidth;
+        anglesRate = samplingRate;
+        anglesValid = true;
+    }
+
+    const auto single = cookbook<float> (type, angles, gain);
 
     if (isBounded (single, type))
     {
@@ -424,7 +510,7 @@ void BiQuad::calculateCoeffs()
         // Far below the rate the poles crowd against z = 1, and rounding the coefficients to
         // single precision can push one outside the unit circle (a +50 dB low shelf at 20 Hz and
         // 96 kHz, say). The same law in double precision keeps them inside and sounds as meant.
-        const auto twice = cookbook<double> (type, f0, bandwidth, gain, samplingRate);
+        const auto twice = cookbook<double> (type, cookbookAngles<double> (f0, bandwidth, samplingRate), gain);
 
         if (isBounded (twice, type))
         {

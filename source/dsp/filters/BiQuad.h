@@ -70,6 +70,13 @@ public:
         (see ChannelPair); each gives the samples it gives alone. */
     void pairWith (BiQuad& other);
 
+    /** The parts of the cookbook law that depend on frequency, bandwidth and rate only. */
+    template <typename Real>
+    struct Angles
+    {
+        Real sn = 0, cs = 1, alpha = 0;
+    };
+
 private:
     friend class ChannelPair<BiQuad>;
 
@@ -98,6 +105,9 @@ private:
     float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
     PreciseSection precise;
+    Angles<float> angles; // of the setting below, while anglesValid
+    float anglesFrequency = 0.0f, anglesBandwidth = 0.0f, anglesRate = 0.0f;
+    bool anglesValid = false;
     ChannelPair<BiQuad> channelPair;
 };
 

@@ -34,6 +34,7 @@ ChamberlinFilter::ChamberlinFilter()
 
 void ChamberlinFilter::setSamplingRate (float hz)
 {
+    controlCutoffApplied = false;
     Controlled::setSamplingRate (hz);
     calculateCoeffs();
 }
@@ -51,8 +52,16 @@ void ChamberlinFilter::setCutOffInput (Processor* p)
     setControlInput (p);
 }
 
+void ChamberlinFilter::applyControlCutoff (float hz)
+{
+    setCutOff (hz);
+    appliedControlCutoff = hz;
+    controlCutoffApplied = true;
+}
+
 void ChamberlinFilter::setCutOff (float hz)
 {
+    controlCutoffApplied = false;
     const float highest = samplingRate / kCutoffRateDivisor;
     float limited = hz;
 
@@ -104,9 +113,9 @@ void ChamberlinFilter::filterBlock (float* buffer, int n)
 
     for (int i = 0; i < n; ++i)
     {
-        if (controlled && isControlSample())
+        if (controlled && isControlSample() && ! repeatsControlCutoff (cutoffs[i]))
         {
-            setCutOff (cutoffs[i]);
+            applyControlCutoff (cutoffs[i]);
             coefficient = f;
             damping = q;
             scale = inputScale;
@@ -139,17 +148,17 @@ void ChamberlinFilter::filterPair (float* buffer, ChamberlinFilter& other, float
 
     for (int i = 0; i < n; ++i)
     {
-        if (controlled && isControlSample())
+        if (controlled && isControlSample() && ! repeatsControlCutoff (cutoffs[i]))
         {
-            setCutOff (cutoffs[i]);
+            applyControlCutoff (cutoffs[i]);
             coefficient = f;
             damping = q;
             scale = inputScale;
         }
 
-        if (otherControlled && other.isControlSample())
+        if (otherControlled && other.isControlSample() && ! other.repeatsControlCutoff (otherCutoffs[i]))
         {
-            other.setCutOff (otherCutoffs[i]);
+            other.applyControlCutoff (otherCutoffs[i]);
             otherCoefficient = other.f;
             otherDamping = other.q;
             otherScale = other.inputScale;

@@ -2,6 +2,7 @@
 
 #include "dsp/graph/ChannelPair.h"
 #include "dsp/graph/Controlled.h"
+#include "dsp/graph/SameValue.h"
 
 namespace SPKit
 {
@@ -62,7 +63,19 @@ private:
     template <bool BandOutput>
     void filterPair (float* buffer, ChamberlinFilter& other, float* otherBuffer, int n);
 
+    /** True when hz is the control cutoff applied last and neither the cutoff nor the rate has
+        been set since: setCutOff would find the coefficients already following it. */
+    bool repeatsControlCutoff (float hz) const noexcept
+    {
+        return controlCutoffApplied && isSameValue (hz, appliedControlCutoff);
+    }
+
+    /** Applies a cutoff from the control input and remembers it. */
+    void applyControlCutoff (float hz);
+
     ChannelPair<ChamberlinFilter> channelPair;
+    float appliedControlCutoff = 0.0f;
+    bool controlCutoffApplied = false;
 };
 
 /** The state-variable filter's high-pass output: 12 dB per octave below the cutoff. */

@@ -2,6 +2,7 @@
 // the sound the presets were voiced with, so do not regroup the expressions.
 
 #include "dsp/filters/ResonantLowPass.h"
+#include "dsp/graph/SameValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,13 +57,14 @@ void ResonantLowPass::process (float* buffer, int n)
     const float* cutoffs = getControlValues();
 
     // Coefficients and stages in locals, so that they stay in registers while buffer is written;
-    // a new cutoff changes only the coefficients.
+    // a new cutoff changes only the coefficients, and a cutoff that repeats the last one leaves
+    // them as they are (they always follow the stored cutoff).
     float s1 = stage1, s2 = stage2;
     float coefficient = f, loopGain = feedback;
 
     for (int i = 0; i < n; ++i)
     {
-        if (controlled && isControlSample())
+        if (controlled && isControlSample() && ! isSameValue (cutoffs[i], cutoff))
         {
             setCutOff (cutoffs[i]);
             coefficient = f;
@@ -94,14 +96,14 @@ void ResonantLowPass::processPair (float* buffer, ResonantLowPass& other, float*
 
     for (int i = 0; i < n; ++i)
     {
-        if (controlled && isControlSample())
+        if (controlled && isControlSample() && ! isSameValue (cutoffs[i], cutoff))
         {
             setCutOff (cutoffs[i]);
             coefficient = f;
             loopGain = feedback;
         }
 
-        if (otherControlled && other.isControlSample())
+        if (otherControlled && other.isControlSample() && ! isSameValue (otherCutoffs[i], other.cutoff))
         {
             other.setCutOff (otherCutoffs[i]);
             otherCoefficient = other.f;

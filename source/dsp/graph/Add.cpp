@@ -1,4 +1,5 @@
 #include "dsp/graph/Add.h"
+#include "dsp/graph/ScaleSamples.h"
 
 #include <algorithm>
 
@@ -53,27 +54,37 @@ void Add::setSamplingRate (float hz)
 
 void Add::process (float* out, int n)
 {
-    std::fill (out, out + n, 0.0f);
-
-    for (int k = 0; k < count; ++k)
+    if (count == 0)
     {
-        inputs[k]->process (buffer, n);
+        fillSamples (out, 0, n, 0.0f);
+        return;
+    }
 
-        for (int i = 0; i < n; ++i)
-            out[i] += buffer[i];
+    // The first input is pulled straight into out. The sum starts from 0, and 0 + x is not always
+    // x (-0 becomes +0, a denormal 0), so the addition stays.
+    inputs[0]->process (out, n);
+    offsetSamples (out, 0, n, 0.0f);
+
+    float* const terms = buffer;
+
+    for (int k = 1; k < count; ++k)
+    {
+        inputs[k]->process (terms, n);
+        addSamples (out, terms, 0, n);
     }
 }
 
 void Mul::process (float* out, int n)
 {
-    std::fill (out, out + n, 1.0f);
+    // The product starts from ones in memory: a constant factor of 1 would be optimised away,
+    // although 1 * x turns a denormal into 0 while denormals are flushed.
+    fillSamples (out, 0, n, 1.0f);
+    float* const factors = buffer;
 
     for (int k = 0; k < count; ++k)
     {
-        inputs[k]->process (buffer, n);
-
-        for (int i = 0; i < n; ++i)
-            out[i] *= buffer[i];
+        inputs[k]->process (factors, n);
+        multiplySamples (out, factors, 0, n);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "dsp/graph/Base.h"
-
-#include <algorithm>
+#include "dsp/graph/ScaleSamples.h"
 
 namespace SPKit
 {
@@ -10,7 +9,7 @@ void Base::process (float* buffer, int n)
     if (input != nullptr)
         input->process (buffer, n);
     else
-        std::fill (buffer, buffer + std::max (n, 0), 0.0f);
+        fillSamples (buffer, 0, n, 0.0f);
 }
 
 void Base::setInput (Processor* p)

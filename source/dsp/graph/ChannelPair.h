@@ -1,8 +1,7 @@
 #pragma once
 
 #include "dsp/graph/SPKitConstants.h"
-
-#include <algorithm>
+#include "dsp/graph/ScaleSamples.h"
 
 namespace SPKit
 {
@@ -40,7 +39,7 @@ public:
             return false;
 
         pending = false;
-        std::copy (pendingBlock, pendingBlock + n, buffer);
+        copySamples (buffer, pendingBlock, 0, n);
         return true;
     }
 

@@ -1,5 +1,6 @@
 #include "dsp/graph/Controlled.h"
 #include "dsp/graph/SameValue.h"
+#include "dsp/graph/ScaleSamples.h"
 
 #include <algorithm>
 #include <cassert>
@@ -7,6 +8,16 @@
 
 namespace SPKit
 {
+
+namespace
+{
+/** True when adding a zero step leaves value as it is: a normal number or +0 (-0 would turn into
+    +0, and a denormal into 0 under denormals-are-zero). */
+bool holdsUnderZeroStep (float value) noexcept
+{
+    return std::isnormal (value) || isSameValue (value, 0.0f);
+}
+}
 
 Controlled::Controlled()
 {
@@ -50,6 +61,11 @@ void Controlled::inputControl (int n)
     int readPosition = kMaxBlockSize - controlCount;
     controlInput->process (controlValues + readPosition, controlCount);
 
+    if (holdsSteady (readPosition, n))
+        return;
+
+    steadyLength = 0;
+
     if (readsControlSamplesOnly && updateInterval > 0)
     {
         interpolateAtControlSamples (readPosition, n);
@@ -78,9 +94,11 @@ void Controlled::inputControl (int n)
         end = controlValues[readPosition++];
         step = (end - value) * kControlRateScale;
 
-        if (step == 0.0f && (std::isnormal (value) || isSameValue (value, 0.0f)))
+        if (step == 0.0f && holdsUnderZeroStep (value))
         {
-            std::fill (controlValues + j, controlValues + j + kControlRateFactor, value);
+            float* const segment = controlValues + j;
+            segment[0] = segment[1] = segment[2] = segment[3] = value;
+            segment[4] = segment[5] = segment[6] = segment[7] = value;
             continue;
         }
 
@@ -112,6 +130,41 @@ void Controlled::inputControl (int n)
     segmentPosition = position;
 }
 
+bool Controlled::holdsSteady (int readPosition, int n)
+{
+    // The ramp stands still when the running segment steps by zero and every new control value
+    // repeats the value it holds: then every sample the ramp would give is that value (see the
+    // zero steps above), and this writes them in one run.
+    const float value = current;
+
+    if (! (increment == 0.0f && holdsUnderZeroStep (value) && isSameValue (target, value)))
+        return false;
+
+    const int controlCount = kMaxBlockSize - readPosition;
+
+    for (int k = readPosition; k < kMaxBlockSize; ++k)
+        if (! isSameValue (controlValues[k], value))
+            return false;
+
+    // Values a steady pull before left in place need not be written again; the pulled values at
+    // the back of the buffer hold the same value too.
+    const int written = isSameValue (steadyValue, value) ? steadyLength : 0;
+
+    if (written < n)
+        fillSamples (controlValues, written, n, value);
+
+    steadyValue = value;
+    steadyLength = std::max (written, n);
+
+    // The state the segments would leave: each new one starts with the step (x - x) / 8, +0 for
+    // the finite values held here.
+    if (controlCount > 0)
+        increment = 0.0f;
+
+    segmentPosition += n - kControlRateFactor * controlCount;
+    return true;
+}
+
 void Controlled::interpolateAtControlSamples (int readPosition, int n)
 {
     // The same ramp as inputControl, sample for sample, but the value is only carried forward (by
@@ -125,6 +178,20 @@ void Controlled::interpolateAtControlSamples (int readPosition, int n)
 
     while (j < n)
     {
+        // Whole segments that apply their control value at their first sample apply the value
+        // they start from: no step is added before it. The last segment of the pull is left to
+        // the steps below, which carry the ramp to the end of the pull.
+        if (position == kControlRateFactor && updateInterval == kControlRateFactor)
+        {
+            for (; nextControlSample == j && j + kControlRateFactor < n; j += kControlRateFactor)
+            {
+                value = end;
+                end = controlValues[readPosition++];
+                controlValues[j] = value;
+                nextControlSample += kControlRateFactor;
+            }
+        }
+
         if (position == kControlRateFactor)
         {
             value = end;

@@ -69,6 +69,14 @@ protected:
         return controlCounter == updateInterval ? 0 : updateInterval - controlCounter;
     }
 
+    /** True when the samples that apply a control value come every update interval from
+        samplesUntilControlSample on, so that they can be visited by index instead of one call of
+        isControlSample per sample. */
+    bool hasRegularControlSamples() const noexcept
+    {
+        return updateInterval > 0 && controlCounter >= 1 && controlCounter <= updateInterval;
+    }
+
     /** Advances the control counter as n calls of isControlSample would. */
     void skipControlSamples (int n) noexcept
     {
@@ -77,6 +85,10 @@ protected:
     }
 
 private:
+    /** When the ramp stands still over the whole pull, writes its n values in one run, moves the
+        ramp's state on as the segments would and returns true; otherwise changes nothing. */
+    bool holdsSteady (int readPosition, int n);
+
     /** The ramp of inputControl, written only at the samples that apply a control value. */
     void interpolateAtControlSamples (int readPosition, int n);
 
@@ -85,6 +97,8 @@ private:
     float current = 0.0f;
     float increment = 0.0f;
     float target = 0.0f;
+    float steadyValue = 0.0f; // the value the latest steady pulls wrote
+    int steadyLength = 0;     // how many values from the front still hold it
     int updateInterval = kControlRateFactor;
     int controlCounter = kControlRateFactor;
     int segmentPosition = kControlRateFactor;

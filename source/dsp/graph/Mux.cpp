@@ -1,6 +1,5 @@
 #include "dsp/graph/Mux.h"
-
-#include <algorithm>
+#include "dsp/graph/ScaleSamples.h"
 
 namespace SPKit
 {
@@ -30,7 +29,7 @@ void Mux::process (float* out, int n)
         if (callIndex == 0)
             Base::process (buffer, n);
 
-        std::copy (buffer, buffer + n, out);
+        copySamples (out, buffer, 0, n);
     }
 
     // ">=" rather than "==" keeps the index in range if consumers go away mid-cycle.

@@ -70,4 +70,87 @@ inline void multiplySamples (float* buffer, const float* factors, int begin, int
         buffer[i] = buffer[i] * factors[i];
 }
 
+/** Adds terms[begin..end) to buffer[begin..end) sample by sample, four at a time as scaleSamples
+    does. The two ranges must not overlap. */
+inline void addSamples (float* buffer, const float* terms, int begin, int end) noexcept
+{
+    int i = begin;
+
+    for (; i + 4 <= end; i += 4)
+    {
+        const float s0 = buffer[i] + terms[i];
+        const float s1 = buffer[i + 1] + terms[i + 1];
+        const float s2 = buffer[i + 2] + terms[i + 2];
+        const float s3 = buffer[i + 3] + terms[i + 3];
+        buffer[i] = s0;
+        buffer[i + 1] = s1;
+        buffer[i + 2] = s2;
+        buffer[i + 3] = s3;
+    }
+
+    for (; i < end; ++i)
+        buffer[i] = buffer[i] + terms[i];
+}
+
+/** Adds offset to buffer[begin..end), four samples at a time as scaleSamples does. */
+inline void offsetSamples (float* buffer, int begin, int end, float offset) noexcept
+{
+    int i = begin;
+
+    for (; i + 4 <= end; i += 4)
+    {
+        const float s0 = buffer[i] + offset;
+        const float s1 = buffer[i + 1] + offset;
+        const float s2 = buffer[i + 2] + offset;
+        const float s3 = buffer[i + 3] + offset;
+        buffer[i] = s0;
+        buffer[i + 1] = s1;
+        buffer[i + 2] = s2;
+        buffer[i + 3] = s3;
+    }
+
+    for (; i < end; ++i)
+        buffer[i] = buffer[i] + offset;
+}
+
+/** Sets buffer[begin..end) to value, four samples at a time (a plain fill loop is left scalar). */
+inline void fillSamples (float* buffer, int begin, int end, float value) noexcept
+{
+    int i = begin;
+
+    for (; i + 4 <= end; i += 4)
+    {
+        buffer[i] = value;
+        buffer[i + 1] = value;
+        buffer[i + 2] = value;
+        buffer[i + 3] = value;
+    }
+
+    for (; i < end; ++i)
+        buffer[i] = value;
+}
+
+/** Copies source[begin..end) to buffer[begin..end), four samples at a time, inline: most blocks
+    the graph copies are short enough for a library call to cost more than the copy. The two
+    ranges must not overlap. */
+inline void copySamples (float* buffer, const float* source, int begin, int end) noexcept
+{
+    int i = begin;
+
+    for (; i + 4 <= end; i += 4)
+    {
+        const float s0 = source[i];
+        const float s1 = source[i + 1];
+        const float s2 = source[i + 2];
+        const float s3 = source[i + 3];
+        buffer[i] = s0;
+        buffer[i + 1] = s1;
+        buffer[i + 2] = s2;
+        buffer[i + 3] = s3;
+    }
+
+    for (; i < end; ++i)
+        buffer[i] = source[i];
+}
+
 }

@@ -1,6 +1,5 @@
 #include "dsp/mapping/Unit.h"
-
-#include <algorithm>
+#include "dsp/graph/ScaleSamples.h"
 
 namespace SPKit
 {
@@ -17,7 +16,7 @@ float Unit::getUnit() const
 
 void Unit::process (float* buffer, int n)
 {
-    std::fill (buffer, buffer + n, unit);
+    fillSamples (buffer, 0, n, unit);
 }
 
 void Unit::setInput (Processor*)

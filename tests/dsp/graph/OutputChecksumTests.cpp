@@ -14,6 +14,7 @@
 #include "dsp/filters/BiQuad.h"
 #include "dsp/filters/ChamberlinFilter.h"
 #include "dsp/filters/ResonantLowPass.h"
+#include "dsp/graph/Add.h"
 #include "dsp/graph/InputAdapter.h"
 #include "dsp/mapping/Clip.h"
 #include "dsp/mapping/Gain.h"
@@ -434,6 +435,55 @@ uint64_t runOctave()
     return sum.value;
 }
 
+/** A sum or product of up to three producers (white noise, held steps, and held steps negated, which
+    turn held zeros into -0), with inputs taken away and added back at random between blocks, so
+    that empty, single and full lists all run. */
+template <typename Combiner>
+uint64_t runCombiner (uint32_t seed)
+{
+    Random random (seed);
+    InputAdapter noise;
+    RandomSteps steps (-2.0f, 2.0f, 37, 0.3f);
+    RandomSteps zeros (-1.0f, 1.0f, 41, 0.5f);
+    Gain negated;
+    negated.setInput (&zeros);
+    negated.setGain (-1.0f);
+
+    Combiner combiner;
+    Processor* const producers[] = { &noise, &steps, &negated };
+    bool linked[] = { false, false, false };
+    combiner.setSamplingRate (kRate);
+
+    std::vector<float> in ((size_t) kMaxBlockSize), out ((size_t) kMaxBlockSize);
+    Checksum sum;
+
+    for (int block = 0; block < kBlocksPerRun; ++block)
+    {
+        const int n = 1 + random.below (kMaxBlockSize);
+
+        if (random.chance (0.05f))
+        {
+            const int which = random.below (3);
+
+            if (linked[which])
+                combiner.removeInput (producers[which]);
+            else
+                combiner.addInput (producers[which]);
+
+            linked[which] = ! linked[which];
+        }
+
+        for (int i = 0; i < n; ++i)
+            in[(size_t) i] = random.uniform (-1.0f, 1.0f);
+
+        noise.setSource (in.data(), n);
+        combiner.process (out.data(), n);
+        sum.add (out.data(), n);
+    }
+
+    return sum.value;
+}
+
 uint64_t runGain()
 {
     Gain gain;
@@ -492,6 +542,10 @@ TEST (OutputChecksums, EveryUnitKeepsItsOutputBitForBit)
         { "ModDelay, fixed", 0xc192e13086ed9088ull, runModDelay<false> },
         { "ModDelay, delay input", 0x9157ab379c1d1a9bull, runModDelay<true> },
         { "Octave", 0xa1431446302c0775ull, runOctave },
+        { "Add", 0xfa56faa3b25b3full, []
+          { return runCombiner<Add> (43); } },
+        { "Mul", 0xdb91195b87c3ad82ull, []
+          { return runCombiner<Mul> (47); } },
     };
 
     for (const auto& r : runs)
