@@ -63,3 +63,13 @@ set_target_properties (velmora_juce PROPERTIES
     VISIBILITY_INLINES_HIDDEN OFF
     C_VISIBILITY_PRESET default
     CXX_VISIBILITY_PRESET default)
+
+# Parsing JUCE's module headers costs most sources of ours more than compiling the source
+# itself, so each target that uses JUCE parses them once, precompiled. Extra arguments are
+# further headers for the same precompiled set (the test framework, for test programs).
+function (velmora_precompile_juce target)
+    target_precompile_headers (${target} PRIVATE
+        <juce_audio_processors/juce_audio_processors.h>
+        <juce_audio_formats/juce_audio_formats.h>
+        ${ARGN})
+endfunction()
