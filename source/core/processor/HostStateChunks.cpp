@@ -64,12 +64,7 @@ bool VelmoraAudioProcessor::prepareStateToApply (juce::ValueTree& newState)
 //==============================================================================
 void VelmoraAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto copy = state.copyState();
-    writeTreeToBlock (copy, destData);
-
-    // Tens of thousands of nodes take a while to free: the host's thread need not wait
-    // for that. The copy is this call's alone, so any thread may release it.
-    workerQueue.queue ([releasedCopy = std::move (copy)] {});
+    state.writeState (destData);
 }
 
 void VelmoraAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)

@@ -37,7 +37,7 @@ namespace Halvorn
     owner, which takes it over, with a swap, when it next drains its queue; edits the owner
     made in between belong to the tree that was replaced and are dropped.
 
-    A thread that needs the whole state (copyState, getBankTree, stateChanged for a
+    A thread that needs the whole state (copyState, writeState, getBankTree, stateChanged for a
     listener on another thread, addListener) copies it one program per short read lock and
     then, under one more short lock, copies again only the programs whose version moved,
     so the copy is the tree as it stood at that last moment. getState and getProgramTree
@@ -159,6 +159,11 @@ public:
     /** A deep copy of the whole state as it was at one moment, taken in short read locks
         while the owning thread goes on editing; safe from any thread. */
     juce::ValueTree copyState() const;
+    /** Writes the whole state as it was at one moment into destination, in JUCE's binary
+        tree form, without building a copy of the tree: the bytes copyState's result would
+        write. Safe from any thread; other threads take the same short read locks as
+        copyState. */
+    void writeState (juce::MemoryBlock& destination) const;
     /** A deep copy of program index, taken under the read lock; invalid outside the bank. */
     juce::ValueTree copyProgramTree (int index) const;
     /** The value of the position-th "parameter" of program's "parameters", read as a float
@@ -250,6 +255,7 @@ protected:
 
 private:
     struct PostedStateTree;
+    template <class Target>
     class ConsistentCopy;
 
     /** What one edit touched, so that the version copies compare moves with it. */
