@@ -151,21 +151,22 @@ void VelmoraAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (! isWellFormedTreeStream (bytes, size))
         return;
 
-    // The state keeps a second copy of the tree for the audio thread: a large one is built
-    // from the same bytes on another core meanwhile, rather than copied afterwards.
-    TreeBuiltAlongside copy (bytes, size >= kSecondBuildMinBytes ? size : 0);
+    // The state keeps two copies of the tree (the audio thread's own and the one other
+    // threads read): for a large state the second is built from the same bytes on another
+    // core meanwhile, rather than copied from the first afterwards.
+    TreeBuiltAlongside secondBuild (bytes, size >= kSecondBuildMinBytes ? size : 0);
     auto tree = buildTreeFromCheckedStream (bytes, size);
 
     if (! prepareStateToApply (tree))
         return;
 
-    auto ownerCopy = copy.take();
+    auto secondCopy = secondBuild.take();
 
     // The same bytes gave the same tree; only the index may have been brought into the bank.
-    if (ownerCopy.isValid())
-        ownerCopy.setProperty (ids::currentProgramIndex, tree[ids::currentProgramIndex], nullptr);
+    if (secondCopy.isValid())
+        secondCopy.setProperty (ids::currentProgramIndex, tree[ids::currentProgramIndex], nullptr);
 
-    state.setState (tree, ownerCopy);
+    state.setState (tree, secondCopy);
 }
 
 void VelmoraAudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
