@@ -4,7 +4,11 @@
 #include "core/processor/VelmoraAudioProcessor.h"
 #include "core/state/StateTreeIds.h"
 #include "core/state/TreeReader.h"
+#include "core/state/TreeStreamBuilder.h"
 #include "core/state/TreeStreamWriter.h"
+
+#include <system_error>
+#include <thread>
 
 namespace Halvorn
 {
@@ -26,6 +30,53 @@ bool isRawLegacy (const void* data, int size, size_t expectedSize)
     const auto* bytes = static_cast<const unsigned char*> (data);
     return readLittleEndian32 (bytes + kRawFormatWordOffset) == kRawFormatWord && readLittleEndian32 (bytes + kRawParameterCountOffset) == kRawParameterCount;
 }
+
+// Chunks from this size on (a bank of a dozen programs) have their second tree built on a
+// helper thread; for smaller ones starting the thread costs more than the copy.
+constexpr size_t kSecondBuildMinBytes = 64 * 1024;
+
+/** A tree built from checked bytes on a helper thread while the caller goes on; the thread
+    is joined before the object goes, so the bytes need live only as long as it. */
+class TreeBuiltAlongside
+{
+public:
+    /** Starts building from size bytes; nothing when size is 0 or no thread can be had. */
+    TreeBuiltAlongside (const uint8_t* bytes, size_t size)
+    {
+        if (size == 0)
+            return;
+
+        try
+        {
+            helper = std::thread ([this, bytes, size]
+                                  { tree = buildTreeFromCheckedStream (bytes, size); });
+        }
+        catch (const std::system_error&)
+        {
+        }
+    }
+
+    ~TreeBuiltAlongside()
+    {
+        if (helper.joinable())
+            helper.join();
+    }
+
+    /** The finished tree, waiting for it; invalid when none was built. */
+    juce::ValueTree take()
+    {
+        if (helper.joinable())
+            helper.join();
+
+        return std::move (tree);
+    }
+
+private:
+    juce::ValueTree tree;
+    std::thread helper;
+
+    JUCE_DECLARE_NON_COPYABLE (TreeBuiltAlongside)
+};
 
 // The whole-number value of a stored index brought into 0..size-1; anything that is not a
 // number (or NaN) reads as 0.
@@ -64,12 +115,7 @@ bool VelmoraAudioProcessor::prepareStateToApply (juce::ValueTree& newState)
 //==============================================================================
 void VelmoraAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto copy = state.copyState();
-    writeTreeToBlock (copy, destData);
-
-    // Tens of thousands of nodes take a while to free: the host's thread need not wait
-    // for that. The copy is this call's alone, so any thread may release it.
-    workerQueue.queue ([releasedCopy = std::move (copy)] {});
+    state.writeState (destData);
 }
 
 void VelmoraAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
@@ -99,10 +145,28 @@ void VelmoraAudioProcessor::setStateInformation (const void* data, int sizeInByt
         return;
     }
 
-    auto tree = readTreeChecked (data, (size_t) sizeInBytes);
+    const auto size = (size_t) sizeInBytes;
+    const auto* bytes = static_cast<const uint8_t*> (data);
 
-    if (prepareStateToApply (tree))
-        state.setState (tree);
+    if (! isWellFormedTreeStream (bytes, size))
+        return;
+
+    // The state keeps two copies of the tree (the audio thread's own and the one other
+    // threads read): for a large state the second is built from the same bytes on another
+    // core meanwhile, rather than copied from the first afterwards.
+    TreeBuiltAlongside secondBuild (bytes, size >= kSecondBuildMinBytes ? size : 0);
+    auto tree = buildTreeFromCheckedStream (bytes, size);
+
+    if (! prepareStateToApply (tree))
+        return;
+
+    auto secondCopy = secondBuild.take();
+
+    // The same bytes gave the same tree; only the index may have been brought into the bank.
+    if (secondCopy.isValid())
+        secondCopy.setProperty (ids::currentProgramIndex, tree[ids::currentProgramIndex], nullptr);
+
+    state.setState (tree, secondCopy);
 }
 
 void VelmoraAudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)

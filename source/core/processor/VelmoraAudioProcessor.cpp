@@ -41,6 +41,10 @@ VelmoraAudioProcessor::VelmoraAudioProcessor()
     synthesizer.addSound (new VelmoraSound());
 
     workerQueue.start();
+
+    // A restored state or bank replaces tens of thousands of nodes: the host's thread need
+    // not wait while they are freed.
+    state.setTreeReleaseQueue (&workerQueue);
 }
 
 VelmoraAudioProcessor::~VelmoraAudioProcessor()

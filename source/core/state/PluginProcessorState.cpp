@@ -92,8 +92,13 @@ bool PluginProcessorState::invariant() const
 
 void PluginProcessorState::setState (juce::ValueTree state)
 {
+    setState (state, {});
+}
+
+void PluginProcessorState::setState (juce::ValueTree state, juce::ValueTree copy)
+{
     const OwnerStep step (*this);
-    replaceStateTree (state);
+    replaceStateTree (state, copy);
     setCurrentProgramIndex (getCurrentProgramIndex());
 
     for (int j = 0; j < getNumInstanceParameters(); ++j)

@@ -35,6 +35,10 @@ public:
         the parameter objects on the "Audio" queue, without a fade. */
     void setState (juce::ValueTree state) override;
 
+    /** Like setState (state), with copy, a tree equal to state that nobody else holds,
+        built beforehand, kept as the state's second copy instead of a deep copy made here. */
+    void setState (juce::ValueTree state, juce::ValueTree copy);
+
     /** Like PluginState's, but never removes the last program. */
     void removeProgramTree (int index, int next) override;
 

@@ -446,13 +446,14 @@ juce::ValueTree PluginState::copyForReaders (const juce::ValueTree& tree) const
 PluginState::TreeChange PluginState::makeEdit (Edit edit, juce::ValueTree treeForReaders)
 {
     if (! isOwnerThread())
-        return changeFromAnotherThread (edit);
+        return changeFromAnotherThread (edit, std::move (treeForReaders));
 
     const auto change = applyEdit (owned, edit);
 
     if (change.kind != TreeChange::Kind::nothing)
     {
         noteNamesOfOwnEdit (edit);
+        releaseTree (edit.tree);
         edit.tree = std::move (treeForReaders);
         edit.generation = ownedGeneration;
         recordForReaders (edit);
@@ -534,7 +535,7 @@ bool PluginState::applyPendingEditsLocked (int mostEdits) const
 
         // What the slot held now lives in the readers' tree, or goes.
         const bool stepEnded = std::exchange (edit.endsStep, false);
-        edit.tree = {};
+        releaseTree (edit.tree);
         edit.text = {};
         edit.name = {};
 
@@ -560,7 +561,7 @@ void PluginState::applyPendingEdits()
 
 void PluginState::catchUpReaders() const
 {
-    delete retiredByOwner.exchange (nullptr);
+    releasePrepared (retiredByOwner.exchange (nullptr));
 
     if (pendingEditsApplied.load (std::memory_order_acquire) == pendingEditsKept.load (std::memory_order_acquire))
         return;
@@ -569,9 +570,12 @@ void PluginState::catchUpReaders() const
     applyPendingEditsLocked (kMaxPendingEdits);
 }
 
-PluginState::TreeChange PluginState::changeFromAnotherThread (Edit& edit)
+PluginState::TreeChange PluginState::changeFromAnotherThread (Edit& edit, juce::ValueTree ownerCopy)
 {
-    delete retiredByOwner.exchange (nullptr);
+    // A replaced state is exactly the tree the edit carries, whatever came before it.
+    const bool copyIsReady = edit.kind == Edit::Kind::stateReplaced && ownerCopy.isValid();
+
+    releasePrepared (retiredByOwner.exchange (nullptr));
 
     auto prepared = std::make_unique<PreparedTree>();
     PreparedTree* superseded = nullptr;
@@ -587,13 +591,15 @@ PluginState::TreeChange PluginState::changeFromAnotherThread (Edit& edit)
 
         noteChange (change);
         prepared->generation = ++readersGeneration;
-        prepared->tree = readers.tree.createCopy();
+        prepared->tree = copyIsReady ? std::move (ownerCopy) : readers.tree.createCopy();
         // Published under the lock, so that the newest tree is always the one left.
         superseded = preparedForOwner.exchange (prepared.get());
     }
 
     const auto generation = prepared.release()->generation;
-    delete superseded;
+    releasePrepared (superseded);
+    // The tree the change replaced, if any, is the edit's now.
+    releaseTree (edit.tree);
     queue.call (&PluginState::adoptPreparedTree, this, generation);
     return change;
 }
@@ -627,6 +633,25 @@ void PluginState::adoptPreparedTree (juce::uint32 generation)
 void PluginState::retire (PreparedTree* prepared)
 {
     delete retiredByOwner.exchange (prepared);
+}
+
+void PluginState::releaseTree (juce::ValueTree& tree) const
+{
+    auto released = std::move (tree);
+    auto* releaseQueue = treeReleaseQueue.load();
+
+    // Only a tree nobody else holds is worth the trip: its nodes go with this reference.
+    if (releaseQueue != nullptr && released.isValid() && released.getReferenceCount() == 1)
+        releaseQueue->queue ([nodes = std::move (released)] {});
+}
+
+void PluginState::releasePrepared (PreparedTree* prepared) const
+{
+    if (prepared == nullptr)
+        return;
+
+    releaseTree (prepared->tree);
+    delete prepared;
 }
 
 //==============================================================================
@@ -694,6 +719,8 @@ PluginState::TreeChange PluginState::applyEdit (Replica& replica, Edit& edit) co
         case Edit::Kind::bankReplaced:
             replica.tree.removeChild (presets, nullptr);
             replica.tree.addChild (edit.tree, 0, nullptr);
+            // The replaced bank leaves with the edit, like a replaced state.
+            edit.tree = presets;
             return { TreeChange::Kind::bankLayout };
 
         case Edit::Kind::programsAppended:
@@ -716,9 +743,13 @@ PluginState::TreeChange PluginState::applyEdit (Replica& replica, Edit& edit) co
 }
 
 //==============================================================================
-void PluginState::replaceStateTree (juce::ValueTree tree)
+void PluginState::replaceStateTree (juce::ValueTree tree, juce::ValueTree copy)
 {
-    makeEdit (Edit::carrying (Edit::Kind::stateReplaced, 0, tree), copyForReaders (tree));
+    // On the owner the copy goes to the readers; on another thread, to the owner.
+    if (! copy.isValid())
+        copy = copyForReaders (tree);
+
+    makeEdit (Edit::carrying (Edit::Kind::stateReplaced, 0, tree), copy);
 }
 
 void PluginState::notifyStateChanged()

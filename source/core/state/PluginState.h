@@ -37,7 +37,7 @@ namespace Halvorn
     owner, which takes it over, with a swap, when it next drains its queue; edits the owner
     made in between belong to the tree that was replaced and are dropped.
 
-    A thread that needs the whole state (copyState, getBankTree, stateChanged for a
+    A thread that needs the whole state (copyState, writeState, getBankTree, stateChanged for a
     listener on another thread, addListener) copies it one program per short read lock and
     then, under one more short lock, copies again only the programs whose version moved,
     so the copy is the tree as it stood at that last moment. getState and getProgramTree
@@ -152,6 +152,15 @@ public:
     /** Drops one registration of listener. */
     void removeListener (Listener* listener);
 
+    /** Trees the state lets go of (a replaced state or bank, with tens of thousands of nodes)
+        are handed to releaseQueue and freed on its thread, so that neither a host restoring
+        a chunk nor the audio thread waits for that; nullptr (the start) frees them on the
+        thread that lets them go. The queue must outlive the state or be unset first. */
+    void setTreeReleaseQueue (vf::CallQueue* releaseQueue) noexcept
+    {
+        treeReleaseQueue.store (releaseQueue);
+    }
+
     /** On the owner: applies some of the edits kept for the readers' copy while readers held
         it, when its lock is free at once; never waits. The audio thread calls it every block. */
     void applyPendingEdits();
@@ -159,6 +168,11 @@ public:
     /** A deep copy of the whole state as it was at one moment, taken in short read locks
         while the owning thread goes on editing; safe from any thread. */
     juce::ValueTree copyState() const;
+    /** Writes the whole state as it was at one moment into destination, in JUCE's binary
+        tree form, without building a copy of the tree: the bytes copyState's result would
+        write. Safe from any thread; other threads take the same short read locks as
+        copyState. */
+    void writeState (juce::MemoryBlock& destination) const;
     /** A deep copy of program index, taken under the read lock; invalid outside the bank. */
     juce::ValueTree copyProgramTree (int index) const;
     /** The value of the position-th "parameter" of program's "parameters", read as a float
@@ -206,8 +220,10 @@ protected:
     /** The call queue this state is bound to. */
     vf::CallQueue& queue;
 
-    /** Makes tree the state tree (shared, not copied); see the class note for threads. */
-    void replaceStateTree (juce::ValueTree tree);
+    /** Makes tree the state tree (shared, not copied); see the class note for threads.
+        copy, when valid, is a tree equal to it that nobody else holds, built beforehand:
+        the state keeps it as its second copy instead of making a deep copy itself. */
+    void replaceStateTree (juce::ValueTree tree, juce::ValueTree copy = {});
     /** Most owner edits kept for the readers' copy while readers hold it; beyond this the
         owner waits. With every parameter automated at 64-sample blocks, this lasts a reader
         preempted for about 0.7 s (the list takes about 3 MB). */
@@ -250,6 +266,7 @@ protected:
 
 private:
     struct PostedStateTree;
+    template <class Target>
     class ConsistentCopy;
 
     /** What one edit touched, so that the version copies compare moves with it. */
@@ -359,11 +376,16 @@ private:
         recorded edit and frees what the owner left behind; may wait for the lock. */
     void catchUpReaders() const;
     /** On a thread other than the owner: changes the readers' copy under its write lock and
-        leaves a deep copy of the result for the owner. */
-    TreeChange changeFromAnotherThread (Edit& edit);
+        leaves a deep copy of the result for the owner; for a replaced state, ownerCopy when
+        valid (an equal tree nobody else holds) instead. */
+    TreeChange changeFromAnotherThread (Edit& edit, juce::ValueTree ownerCopy);
     /** The owner takes over the tree another thread prepared, when it is still the newest. */
     void adoptPreparedTree (juce::uint32 generation);
     void retire (PreparedTree* prepared);
+    /** Lets go of tree (emptying the handle) on the release queue, when one is set. */
+    void releaseTree (juce::ValueTree& tree) const;
+    /** Lets go of a prepared tree no longer wanted, its nodes on the release queue. */
+    void releasePrepared (PreparedTree* prepared) const;
 
     /** Sets up the edit list, the spare nodes and the versions; for the constructors. */
     void prepare();
@@ -422,6 +444,7 @@ private:
     // it gave back, freed by the next other thread that comes by.
     std::atomic<PreparedTree*> preparedForOwner{ nullptr };
     mutable std::atomic<PreparedTree*> retiredByOwner{ nullptr };
+    std::atomic<vf::CallQueue*> treeReleaseQueue{ nullptr };
     vf::Listeners<Listener> listeners;
     MidiControl midiControl;
     int numInstanceParameters = 0;

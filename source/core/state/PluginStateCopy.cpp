@@ -2,9 +2,13 @@
 
 #include "core/state/StateTreeIds.h"
 #include "core/state/TreeCapture.h"
+#include "core/state/TreeStreamWriter.h"
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace Halvorn
 {
@@ -27,29 +31,295 @@ constexpr int maxProgramsInClosingLock = 2;
 // and about 250 properties.
 constexpr size_t initialNodesPerProgram = 256;
 constexpr size_t initialPropertiesPerProgram = 512;
+
+/** Runs under the closing read lock with the finished copy, for a caller that must do
+    something at the very moment the copy stands for. */
+using ClosingStep = std::function<void (const juce::ValueTree& copy)>;
+
+/** What a consistent copy makes of the tree: new value trees. Programs and the top level
+    are captured under the locks and built outside them, so no node is allocated while
+    the tree is held. */
+class TreeCopyTarget
+{
+public:
+    explicit TreeCopyTarget (ClosingStep stepAtClose)
+        : closingStep (std::move (stepAtClose))
+    {
+    }
+
+    /** The copy; valid once the copy is done. */
+    juce::ValueTree getResult() const
+    {
+        return result;
+    }
+
+    // Outside the lock.
+    void startBank (const juce::ValueTree& root, const juce::ValueTree& bank, int numPrograms)
+    {
+        // The bank is attached before it is filled, so that no program is walked again
+        // when the copy is put together.
+        result = juce::ValueTree (root.getType());
+        bankCopy = {};
+
+        if (bank.isValid())
+        {
+            bankCopy = juce::ValueTree (bank.getType());
+            result.appendChild (bankCopy, nullptr);
+        }
+
+        capturedPositions.reserve ((size_t) numPrograms);
+    }
+
+    /** Makes room for numPrograms program captures; outside the lock. */
+    void prepareForPrograms (size_t numPrograms)
+    {
+        programCapture.clear();
+        capturedPositions.clear();
+        programCapture.reserveMore (numPrograms * nodesPerProgram, numPrograms * propertiesPerProgram);
+    }
+
+    /** Under the lock. */
+    void captureProgram (int position, const juce::ValueTree& program)
+    {
+        const auto nodesBefore = programCapture.getNumNodes();
+        const auto propertiesBefore = programCapture.getNumProperties();
+        programCapture.append (program);
+        capturedPositions.push_back (position);
+        nodesPerProgram = std::max (nodesPerProgram, programCapture.getNumNodes() - nodesBefore);
+        propertiesPerProgram = std::max (propertiesPerProgram, programCapture.getNumProperties() - propertiesBefore);
+    }
+
+    /** Puts the programs captured since prepareForPrograms in their places. */
+    void storePrograms()
+    {
+        for (const int position : capturedPositions)
+        {
+            // A program captured before is replaced; a new one is appended.
+            if (position < bankCopy.getNumChildren())
+                bankCopy.removeChild (position, nullptr);
+
+            programCapture.buildInto (bankCopy, position);
+        }
+
+        capturedPositions.clear();
+    }
+
+    void prepareForTopLevel()
+    {
+        topLevel.clear();
+    }
+
+    /** The root's and the bank's own properties and every other child of the root; under
+        the lock. */
+    void captureTopLevel (const juce::ValueTree& root, const juce::ValueTree& bank)
+    {
+        numTopLevelChildren = root.getNumChildren();
+        bankPosition = root.indexOf (bank);
+        topLevel.appendNodeOnly (root);
+
+        if (bank.isValid())
+            topLevel.appendNodeOnly (bank);
+
+        for (const auto& child : root)
+            if (child != bank)
+                topLevel.append (child);
+    }
+
+    /** Finishes the copy under the closing lock when a closing step needs it there; false
+        when it is left for finish. */
+    bool finishUnderLock()
+    {
+        if (! closingStep)
+            return false;
+
+        finish();
+        closingStep (result);
+        return true;
+    }
+
+    /** Puts the closing captures into the copy. */
+    void finish()
+    {
+        storePrograms();
+        topLevel.applyNextPropertiesTo (result);
+
+        if (bankCopy.isValid())
+            topLevel.applyNextPropertiesTo (bankCopy);
+
+        // Inserted in order around the bank, each child lands at its own position.
+        for (int i = 0; i < numTopLevelChildren; ++i)
+            if (i != bankPosition)
+                topLevel.buildInto (result, i);
+    }
+
+    void prepareForWhole (size_t numPrograms)
+    {
+        result = {};
+        bankCopy = {};
+        prepareForPrograms (numPrograms + 1);
+    }
+
+    /** Under the lock. */
+    void captureWhole (const juce::ValueTree& root)
+    {
+        programCapture.append (root);
+    }
+
+    bool finishWholeUnderLock()
+    {
+        if (! closingStep)
+            return false;
+
+        finishWhole();
+        closingStep (result);
+        return true;
+    }
+
+    void finishWhole()
+    {
+        juce::ValueTree noParent;
+        result = programCapture.buildInto (noParent, -1);
+    }
+
+private:
+    ClosingStep closingStep;
+    juce::ValueTree result, bankCopy;
+    int bankPosition = -1, numTopLevelChildren = 0;
+    std::vector<int> capturedPositions;
+    TreeCapture programCapture, topLevel;
+    size_t nodesPerProgram = initialNodesPerProgram;
+    size_t propertiesPerProgram = initialPropertiesPerProgram;
+};
+
+/** What a consistent copy makes of the tree for a host: its bytes in the binary tree form,
+    with no node built at all. Each program is written under its own short lock into a
+    scratch block (a program written again is appended there and its old bytes skipped);
+    the closing lock writes the top level around the bank, and the pieces are then copied
+    into the destination in order. */
+class StreamCopyTarget
+{
+public:
+    explicit StreamCopyTarget (juce::MemoryBlock& destinationBlock)
+        : destination (destinationBlock)
+    {
+    }
+
+    void startBank (const juce::ValueTree&, const juce::ValueTree&, int numPrograms)
+    {
+        // A new pass writes on after the old one's pieces, which are simply never copied.
+        programPieces.assign ((size_t) numPrograms, {});
+    }
+
+    void prepareForPrograms (size_t) {}
+
+    void captureProgram (int position, const juce::ValueTree& program)
+    {
+        const auto start = programsWriter.getNumBytesWritten();
+        programsWriter.writeTree (program);
+        programPieces[(size_t) position] = { start, programsWriter.getNumBytesWritten() - start };
+    }
+
+    void storePrograms() {}
+
+    void prepareForTopLevel()
+    {
+        topLevelWriter.reset();
+    }
+
+    void captureTopLevel (const juce::ValueTree& root, const juce::ValueTree& bank)
+    {
+        topLevelWriter = std::make_unique<TreeStreamWriter> (topLevelBlock);
+        topLevelWriter->writeNodeHead (root, root.getNumChildren());
+        bankSplit = 0;
+
+        for (const auto& child : root)
+        {
+            if (child != bank)
+            {
+                topLevelWriter->writeTree (child);
+                continue;
+            }
+
+            // The bank's children are the programs written one by one before.
+            topLevelWriter->writeNodeHead (bank, (int) programPieces.size());
+            bankSplit = topLevelWriter->getNumBytesWritten();
+        }
+
+        if (! bank.isValid())
+            bankSplit = topLevelWriter->getNumBytesWritten();
+    }
+
+    bool finishUnderLock()
+    {
+        return false;
+    }
+
+    void finish()
+    {
+        const auto* top = topLevelWriter->getData();
+        const auto topBytes = topLevelWriter->getNumBytesWritten();
+        const auto* written = programsWriter.getData();
+
+        TreeStreamWriter out (destination);
+        out.writeBytes (top, bankSplit);
+
+        for (const auto& piece : programPieces)
+            out.writeBytes (written + piece.first, piece.second);
+
+        out.writeBytes (top + bankSplit, topBytes - bankSplit);
+    }
+
+    void prepareForWhole (size_t) {}
+
+    void captureWhole (const juce::ValueTree& root)
+    {
+        wholeWriter = std::make_unique<TreeStreamWriter> (destination);
+        wholeWriter->writeTree (root);
+    }
+
+    bool finishWholeUnderLock()
+    {
+        return false;
+    }
+
+    void finishWhole()
+    {
+        wholeWriter.reset();
+    }
+
+private:
+    // Where each program's bytes lie in the scratch block: start and length.
+    using Piece = std::pair<size_t, size_t>;
+
+    juce::MemoryBlock& destination;
+    juce::MemoryBlock programsBlock, topLevelBlock;
+    TreeStreamWriter programsWriter{ programsBlock };
+    std::unique_ptr<TreeStreamWriter> topLevelWriter, wholeWriter;
+    std::vector<Piece> programPieces;
+    size_t bankSplit = 0;
+};
 }
 
 /** Copies the state tree while its owner goes on editing it. The bank is captured one
     program per short read lock, noting each program's version; a closing read lock then
     captures again the few programs whose version moved and the small top level of the
-    tree, so the copy is the tree as it was at that closing moment. The trees are built
-    outside the locks. Should programs keep being added or removed, or edited faster than
-    they can be captured, the tree is finally captured whole under one lock: still correct,
-    only the owner may then wait for the capture of the whole tree. */
+    tree, so the copy is the tree as it was at that closing moment. What a capture becomes
+    (new nodes, or bytes) is the target's business. Should programs keep being added or
+    removed, or edited faster than they can be captured, the tree is finally captured whole
+    under one lock: still correct, only the owner may then wait for the capture of the
+    whole tree. */
+template <class Target>
 class PluginState::ConsistentCopy
 {
 public:
-    /** Runs under the closing read lock with the finished copy, for a caller that must do
-        something at the very moment the copy stands for. */
-    using ClosingStep = std::function<void (const juce::ValueTree& copy)>;
-
-    /** Copies the readers' tree of stateToCopy. */
-    explicit ConsistentCopy (const PluginState& stateToCopy)
+    /** Copies the readers' tree of stateToCopy into copyTarget. */
+    ConsistentCopy (const PluginState& stateToCopy, Target& copyTarget)
         : state (stateToCopy)
+        , target (copyTarget)
     {
     }
 
-    juce::ValueTree take (const ClosingStep& closingStep)
+    void take()
     {
         // Edits the owner kept while readers held the tree belong to the copy too.
         state.catchUpReaders();
@@ -63,17 +333,17 @@ public:
 
             for (int round = 0;; ++round)
             {
-                const auto closed = tryToClose (closingStep, round == maxRefreshRounds);
+                const auto closed = tryToClose (round == maxRefreshRounds);
 
                 if (closed == Outcome::done)
-                    return result;
+                    return;
 
                 if (closed == Outcome::layoutChanged || ! refreshEditedPrograms())
                     break;
             }
         }
 
-        return captureWhole (closingStep);
+        captureWhole();
     }
 
 private:
@@ -96,29 +366,11 @@ private:
         return state.bankLayoutVersion == layoutVersion;
     }
 
-    /** Clears scratch and makes room for numPrograms programs; outside the lock. */
-    void prepare (TreeCapture& scratch, size_t numPrograms)
-    {
-        scratch.clear();
-        scratch.reserveMore (numPrograms * nodesPerProgram, numPrograms * propertiesPerProgram);
-    }
-
-    /** Captures program position into programCapture; under the read lock. */
+    /** Captures program position; under the read lock. */
     void capture (int position)
     {
-        const auto nodesBefore = programCapture.getNumNodes();
-        const auto propertiesBefore = programCapture.getNumProperties();
-        programCapture.append (liveBank.getChild (position));
+        target.captureProgram (position, liveBank.getChild (position));
         seenVersions[(size_t) position] = versionOf (position);
-        nodesPerProgram = std::max (nodesPerProgram, programCapture.getNumNodes() - nodesBefore);
-        propertiesPerProgram = std::max (propertiesPerProgram, programCapture.getNumProperties() - propertiesBefore);
-    }
-
-    /** Replaces the copy of program position by the next captured one; outside the lock. */
-    void rebuildProgram (int position)
-    {
-        bankCopy.removeChild (position, nullptr);
-        programCapture.buildInto (bankCopy, position);
     }
 
     Outcome copyBank()
@@ -133,23 +385,13 @@ private:
             numPrograms = liveBank.getNumChildren();
         }
 
-        // The bank is attached before it is filled, so that no program is walked again
-        // when the copy is put together.
-        result = juce::ValueTree (root.getType());
-        bankCopy = {};
-
-        if (liveBank.isValid())
-        {
-            bankCopy = juce::ValueTree (liveBank.getType());
-            result.appendChild (bankCopy, nullptr);
-        }
-
+        target.startBank (root, liveBank, numPrograms);
         seenVersions.assign ((size_t) numPrograms, 0);
         editedPositions.reserve ((size_t) numPrograms);
 
         for (int i = 0; i < numPrograms; ++i)
         {
-            prepare (programCapture, 1);
+            target.prepareForPrograms (1);
 
             {
                 const vf::ReadWriteMutex::ScopedReadLock read (state.treeLock);
@@ -160,7 +402,7 @@ private:
                 capture (i);
             }
 
-            programCapture.buildInto (bankCopy, -1);
+            target.storePrograms();
         }
 
         return Outcome::done;
@@ -168,10 +410,10 @@ private:
 
     /** Under one read lock: when few programs were edited since their capture, captures
         them again along with the top level and closes the copy. */
-    Outcome tryToClose (const ClosingStep& closingStep, bool takeAllEdited)
+    Outcome tryToClose (bool takeAllEdited)
     {
-        prepare (programCapture, takeAllEdited ? seenVersions.size() : (size_t) maxProgramsInClosingLock);
-        topLevel.clear();
+        target.prepareForPrograms (takeAllEdited ? seenVersions.size() : (size_t) maxProgramsInClosingLock);
+        target.prepareForTopLevel();
 
         {
             const vf::ReadWriteMutex::ScopedReadLock read (state.treeLock);
@@ -191,52 +433,14 @@ private:
             for (const int i : editedPositions)
                 capture (i);
 
-            captureTopLevel();
+            target.captureTopLevel (root, liveBank);
 
-            // The copy handed out here must be complete, so it is built under the lock.
-            if (closingStep)
-            {
-                assemble();
-                closingStep (result);
+            if (target.finishUnderLock())
                 return Outcome::done;
-            }
         }
 
-        assemble();
+        target.finish();
         return Outcome::done;
-    }
-
-    /** The root's and the bank's own properties and every other child of the root; under
-        the read lock. */
-    void captureTopLevel()
-    {
-        numTopLevelChildren = root.getNumChildren();
-        bankPosition = root.indexOf (liveBank);
-        topLevel.appendNodeOnly (root);
-
-        if (liveBank.isValid())
-            topLevel.appendNodeOnly (liveBank);
-
-        for (const auto& child : root)
-            if (child != liveBank)
-                topLevel.append (child);
-    }
-
-    /** Puts the closing captures into the copy. */
-    void assemble()
-    {
-        for (const int i : editedPositions)
-            rebuildProgram (i);
-
-        topLevel.applyNextPropertiesTo (result);
-
-        if (bankCopy.isValid())
-            topLevel.applyNextPropertiesTo (bankCopy);
-
-        // Inserted in order around the bank, each child lands at its own position.
-        for (int i = 0; i < numTopLevelChildren; ++i)
-            if (i != bankPosition)
-                topLevel.buildInto (result, i);
     }
 
     /** Captures again, one short lock each, the programs tryToClose found edited; false
@@ -245,7 +449,7 @@ private:
     {
         for (const int i : editedPositions)
         {
-            prepare (programCapture, 1);
+            target.prepareForPrograms (1);
 
             {
                 const vf::ReadWriteMutex::ScopedReadLock read (state.treeLock);
@@ -256,44 +460,33 @@ private:
                 capture (i);
             }
 
-            rebuildProgram (i);
+            target.storePrograms();
         }
 
         return true;
     }
 
-    juce::ValueTree captureWhole (const ClosingStep& closingStep)
+    void captureWhole()
     {
-        result = {};
-        bankCopy = {};
-        juce::ValueTree noParent;
-        prepare (programCapture, seenVersions.size() + 1);
+        target.prepareForWhole (seenVersions.size());
 
         {
             const vf::ReadWriteMutex::ScopedReadLock read (state.treeLock);
-            programCapture.append (state.readers.tree);
+            target.captureWhole (state.readers.tree);
 
-            if (closingStep)
-            {
-                result = programCapture.buildInto (noParent, -1);
-                closingStep (result);
-                return result;
-            }
+            if (target.finishWholeUnderLock())
+                return;
         }
 
-        result = programCapture.buildInto (noParent, -1);
-        return result;
+        target.finishWhole();
     }
 
     const PluginState& state;
-    juce::ValueTree root, liveBank, result, bankCopy;
+    Target& target;
+    juce::ValueTree root, liveBank;
     juce::uint32 layoutVersion = 0;
-    int bankPosition = -1, numTopLevelChildren = 0;
     std::vector<juce::uint32> seenVersions;
     std::vector<int> editedPositions;
-    TreeCapture programCapture, topLevel;
-    size_t nodesPerProgram = initialNodesPerProgram;
-    size_t propertiesPerProgram = initialPropertiesPerProgram;
 };
 
 //==============================================================================
@@ -303,7 +496,21 @@ juce::ValueTree PluginState::copyState() const
     if (isOwnerThread())
         return owned.tree.createCopy();
 
-    return ConsistentCopy (*this).take ({});
+    TreeCopyTarget copy ({});
+    ConsistentCopy<TreeCopyTarget> (*this, copy).take();
+    return copy.getResult();
+}
+
+void PluginState::writeState (juce::MemoryBlock& destination) const
+{
+    if (isOwnerThread())
+    {
+        writeTreeToBlock (owned.tree, destination);
+        return;
+    }
+
+    StreamCopyTarget bytes (destination);
+    ConsistentCopy<StreamCopyTarget> (*this, bytes).take();
 }
 
 juce::ValueTree PluginState::getBankTree() const
@@ -324,15 +531,17 @@ void PluginState::addListener (Listener* listener, vf::CallQueue& listenerQueue)
 
     // Registered at the moment the copy stands for, so that the listener hears about
     // every later change and about none the copy already holds.
-    const auto copy = ConsistentCopy (*this).take ([&] (const juce::ValueTree& closedCopy)
-                                                   {
+    TreeCopyTarget copy ([&] (const juce::ValueTree& closedCopy)
+                         {
         listeners.add (listener, listenerQueue);
 
         if (! callDirectly)
             listeners.queue1 (listener, &Listener::stateChanged, closedCopy); });
 
+    ConsistentCopy<TreeCopyTarget> (*this, copy).take();
+
     if (callDirectly)
-        listener->stateChanged (copy);
+        listener->stateChanged (copy.getResult());
 }
 
 }

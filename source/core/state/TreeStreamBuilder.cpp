@@ -30,21 +30,35 @@ public:
 
 private:
     /** The identifier of the zero-terminated name at the read position; JUCE's pool is
-        asked only the first time a name occurs in the stream. */
-    juce::Identifier readName()
+        asked only the first time a name occurs in the stream. The reference stays valid
+        while the builder lives. */
+    const juce::Identifier& readName()
     {
         const auto* start = reinterpret_cast<const char*> (data + position);
         const std::string_view name (start, std::strlen (start));
         position += name.size() + 1;
 
+        // A name mostly repeats the one read at the same place of the node before.
+        auto& recent = recentNames[recentSlot (name)];
+
+        if (recent.identifier != nullptr && recent.name == name)
+            return *recent.identifier;
+
         auto known = identifiers.find (name);
 
-        if (known != identifiers.end())
-            return known->second;
+        if (known == identifiers.end())
+            known = identifiers.emplace (name, juce::Identifier (juce::String::fromUTF8 (start, static_cast<int> (name.size())))).first;
 
-        const juce::Identifier identifier (juce::String::fromUTF8 (start, static_cast<int> (name.size())));
-        identifiers.emplace (name, identifier);
-        return identifier;
+        recent = { name, &known->second };
+        return known->second;
+    }
+
+    /** A slot for name in recentNames, from its length and its first and last bytes. */
+    static size_t recentSlot (std::string_view name) noexcept
+    {
+        const auto first = name.empty() ? 0u : static_cast<unsigned char> (name.front());
+        const auto last = name.empty() ? 0u : static_cast<unsigned char> (name.back());
+        return (name.size() * 31u + first * 7u + last) % numRecentNames;
     }
 
     int readCount()
@@ -128,7 +142,7 @@ private:
         tree than the path up to the root. */
     juce::ValueTree buildNode (juce::ValueTree& parent)
     {
-        const auto type = readName();
+        const auto& type = readName();
         const auto numProperties = readCount();
         auto node = numProperties <= maxPropertiesAtOnce ? buildNodeWithProperties (type, numProperties)
                                                          : juce::ValueTree (type);
@@ -146,7 +160,7 @@ private:
         {
             for (int i = 0; i < numProperties; ++i)
             {
-                const auto name = readName();
+                const auto& name = readName();
                 node.setProperty (name, readVar(), nullptr);
             }
         }
@@ -170,7 +184,12 @@ private:
 
         for (int i = 0; i < numProperties; ++i)
         {
-            pending[i].name = readName();
+            // Assigned only when it differs, which spares a count up and down of the name's text.
+            const auto& name = readName();
+
+            if (pending[i].name != name)
+                pending[i].name = name;
+
             pending[i].value = readVar();
 
             for (int k = 0; k < i; ++k)
@@ -183,10 +202,20 @@ private:
     // Most properties read ahead and handed to a node at once; a program has six.
     static constexpr int maxPropertiesAtOnce = 8;
 
+    // Slots of the cache of names met lately; the plug-in's trees use about twenty names.
+    static constexpr size_t numRecentNames = 64;
+
+    struct RecentName
+    {
+        std::string_view name;
+        const juce::Identifier* identifier = nullptr;
+    };
+
     const uint8_t* data;
     size_t position = 0;
     juce::NamedValueSet::NamedValue pending[maxPropertiesAtOnce];
     std::unordered_map<std::string_view, juce::Identifier> identifiers;
+    RecentName recentNames[numRecentNames];
 };
 }
 

@@ -130,15 +130,35 @@ TEST (StateChunks, RoundTripWithIdenticalBytes)
     first.renderSamples (1024, 512);
     const auto saved = stateOf (*first.processor);
 
-    ProcessorHarness second;
-    second.prepare();
-    second.processor->setStateInformation (saved.getData(), (int) saved.getSize());
-    second.renderSamples (4096, 512);
+    // Restored, as hosts do, on another thread than the one that renders, and on that one.
+    for (const bool restoreOnAudioThread : { false, true })
+    {
+        SCOPED_TRACE (restoreOnAudioThread ? "restored on the audio thread" : "restored on another thread");
+        ProcessorHarness second;
+        second.prepare();
+        // A first block makes the rendering thread the owner of the audio thread's copy.
+        second.renderSamples (512, 512);
+        auto restore = [&]
+        { second.processor->setStateInformation (saved.getData(), (int) saved.getSize()); };
 
-    EXPECT_EQ (stateOf (*second.processor), saved);
-    EXPECT_EQ (second.processor->state.getCurrentProgramIndex(), 7);
-    EXPECT_EQ (second.processor->getParameter (kLpfResonance), 0.3125f);
-    EXPECT_EQ (second.processor->getParameter (kMasterLevel), 0.625f);
+        if (restoreOnAudioThread)
+            second.audioThread.run (restore);
+        else
+            restore();
+
+        second.renderSamples (4096, 512);
+
+        // Both copies the state keeps: the one other threads read and the audio thread's own.
+        EXPECT_EQ (stateOf (*second.processor), saved);
+        juce::MemoryBlock savedOnAudioThread;
+        second.audioThread.run ([&]
+                                { savedOnAudioThread = stateOf (*second.processor); });
+        EXPECT_EQ (savedOnAudioThread, saved);
+
+        EXPECT_EQ (second.processor->state.getCurrentProgramIndex(), 7);
+        EXPECT_EQ (second.processor->getParameter (kLpfResonance), 0.3125f);
+        EXPECT_EQ (second.processor->getParameter (kMasterLevel), 0.625f);
+    }
 }
 
 TEST (StateChunks, HostileOrEmptyStatesChangeNothing)
@@ -200,6 +220,13 @@ TEST (StateChunks, CurrentProgramIndexOutsideTheBankIsClamped)
         harness.renderSamples (4096, 512);
 
         EXPECT_EQ (harness.processor->state.getCurrentProgramIndex(), c.expected) << c.stored.toString();
+
+        // The audio thread's own copy was brought into the bank alike.
+        int indexOnAudioThread = -1;
+        harness.audioThread.run ([&]
+                                 { indexOnAudioThread = harness.processor->state.getCurrentProgramIndex(); });
+        EXPECT_EQ (indexOnAudioThread, c.expected) << c.stored.toString();
+
         const auto expectedValue = harness.processor->state.getProgramParameterValue (c.expected, kLpfResonance);
         EXPECT_EQ (harness.processor->getParameter (kLpfResonance), expectedValue);
     }

@@ -537,11 +537,24 @@ TEST (StateConcurrency, MirroredEditsOnTheAudioThread_NeverWaitForAReaderInsideA
 namespace
 {
 /** The bytes a state tree is stored as, hashed: two trees are the same state when these agree. */
+size_t hashOfBytes (const void* data, size_t size)
+{
+    return std::hash<std::string_view>() (std::string_view (static_cast<const char*> (data), size));
+}
+
 size_t hashOfTree (const juce::ValueTree& tree)
 {
     juce::MemoryOutputStream stream;
     tree.writeToStream (stream);
-    return std::hash<std::string_view>() (std::string_view (static_cast<const char*> (stream.getData()), stream.getDataSize()));
+    return hashOfBytes (stream.getData(), stream.getDataSize());
+}
+
+/** The bytes the state writes for a host, hashed like hashOfTree. */
+size_t hashOfWrittenState (const PluginState& state)
+{
+    juce::MemoryBlock written;
+    state.writeState (written);
+    return hashOfBytes (written.getData(), written.getSize());
 }
 
 /** One random step of the owner: the edits the audio thread makes to the state, each a single
@@ -630,6 +643,8 @@ TEST (StateConcurrency, CopiesTakenWhileTheOwnerMakesEveryKindOfEdit_EqualAState
         const int before = stepsRun;
         copiedStates.push_back (hashOfTree (state.copyState()));
         copiedBanks.push_back (hashOfTree (state.getBankTree()));
+        // The bytes written for a host, without a copy of the tree, likewise.
+        copiedStates.push_back (hashOfWrittenState (state));
         overlapping += stepsRun != before ? 1 : 0;
     }
 
@@ -637,13 +652,14 @@ TEST (StateConcurrency, CopiesTakenWhileTheOwnerMakesEveryKindOfEdit_EqualAState
     EXPECT_GT (overlapping, 10) << "copies overlapped the edits";
 
     for (size_t i = 0; i < copiedStates.size(); ++i)
-    {
         EXPECT_EQ (statesThatExisted.count (copiedStates[i]), 1u) << "copy " << i << " is a state that never existed";
+
+    for (size_t i = 0; i < copiedBanks.size(); ++i)
         EXPECT_EQ (banksThatExisted.count (copiedBanks[i]), 1u) << "bank copy " << i << " is a bank that never existed";
-    }
 
     // Whatever the owner kept for later reaches the tree: both end in the same state.
     EXPECT_EQ (hashOfTree (state.copyState()), hashOfTree (model.getState()));
+    EXPECT_EQ (hashOfWrittenState (state), hashOfTree (model.getState()));
 }
 
 TEST (StateConcurrency, EveryAudioSideEditAndRead_ReturnsWhileAHostReaderIsStalledAndARestoreWaits)
