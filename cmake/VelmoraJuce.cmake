@@ -52,6 +52,10 @@ target_compile_definitions (velmora_juce
         # The VST3 build keeps its own identity; it never stands in for the 2.4-ABI build.
         JUCE_VST3_CAN_REPLACE_VST2=0)
 
+# JUCE's sources take most of a fresh build; their debug information costs a fifth of that
+# and is seldom read, so they are compiled without it.
+target_compile_options (velmora_juce PRIVATE -g0)
+
 # Consumers get the modules' include paths and definitions, but not their
 # sources: those are compiled here only.
 target_include_directories (velmora_juce
