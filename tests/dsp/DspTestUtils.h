@@ -9,6 +9,7 @@
 #include <cmath>
 #include <utility>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #if ! defined(__aarch64__)
@@ -19,6 +20,50 @@ namespace SPKitTest
 {
 
 constexpr double kTwoPi = 6.283185307179586;
+
+/** A small deterministic generator (a linear congruence), so that every run sees the same
+    settings; equal seeds give equal streams. */
+struct LcgRandom
+{
+    uint32_t state;
+
+    float uniform (float low, float high)
+    {
+        state = state * 1664525u + 1013904223u;
+        return low + (high - low) * ((float) (state >> 8) / 16777216.0f);
+    }
+
+    int below (int n)
+    {
+        return (int) uniform (0.0f, (float) n);
+    }
+
+    bool chance (float p)
+    {
+        return uniform (0.0f, 1.0f) < p;
+    }
+};
+
+/** FNV-1a over the bit pattern of every sample: equal sums mean bit-identical output. */
+struct SampleChecksum
+{
+    void add (const float* samples, int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            uint32_t bits;
+            std::memcpy (&bits, samples + i, sizeof (bits));
+
+            for (int byte = 0; byte < 4; ++byte)
+            {
+                value ^= (bits >> (8 * byte)) & 0xffu;
+                value *= 1099511628211ull;
+            }
+        }
+    }
+
+    uint64_t value = 14695981039346656037ull;
+};
 
 /** Turns on flush-to-zero and denormals-are-zero for its lifetime, as the audio block does
     (on arm64 one bit of the floating-point control register does both). */

@@ -20,48 +20,8 @@ namespace
 {
 constexpr int kBlocksPerRun = 20000;
 
-/** A small deterministic generator, so that every run sees the same settings. */
-struct Random
-{
-    uint32_t state;
-
-    float uniform (float low, float high)
-    {
-        state = state * 1664525u + 1013904223u;
-        return low + (high - low) * ((float) (state >> 8) / 16777216.0f);
-    }
-
-    int below (int n)
-    {
-        return (int) uniform (0.0f, (float) n);
-    }
-
-    bool chance (float p)
-    {
-        return uniform (0.0f, 1.0f) < p;
-    }
-};
-
-/** FNV-1a over the bit pattern of every sample. */
-struct Checksum
-{
-    void add (const float* samples, int n)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            uint32_t bits;
-            std::memcpy (&bits, samples + i, sizeof (bits));
-
-            for (int byte = 0; byte < 4; ++byte)
-            {
-                value ^= (bits >> (8 * byte)) & 0xffu;
-                value *= 1099511628211ull;
-            }
-        }
-    }
-
-    uint64_t value = 14695981039346656037ull;
-};
+using Random = SPKitTest::LcgRandom;
+using Checksum = SPKitTest::SampleChecksum;
 
 /** Runs a stereo delay whose channels have a gain in their loops, or only the left one has. */
 uint64_t runStereoDelay (bool rightHasLoop, uint32_t seed)

@@ -22,27 +22,7 @@ namespace
 constexpr float kRate = 48000.0f;
 constexpr int kBlocks = 4000;
 
-/** A small deterministic generator. */
-struct Random
-{
-    uint32_t state;
-
-    float uniform (float low, float high)
-    {
-        state = state * 1664525u + 1013904223u;
-        return low + (high - low) * ((float) (state >> 8) / 16777216.0f);
-    }
-
-    int below (int n)
-    {
-        return (int) uniform (0.0f, (float) n);
-    }
-
-    bool chance (float p)
-    {
-        return uniform (0.0f, 1.0f) < p;
-    }
-};
+using Random = SPKitTest::LcgRandom;
 
 void changePhaser (Phaser& p, Random& r)
 {

@@ -22,22 +22,7 @@ namespace
 constexpr float kRate = 48000.0f;
 constexpr int kBlocks = 4000;
 
-/** A small deterministic generator. */
-struct Random
-{
-    uint32_t state;
-
-    float uniform (float low, float high)
-    {
-        state = state * 1664525u + 1013904223u;
-        return low + (high - low) * ((float) (state >> 8) / 16777216.0f);
-    }
-
-    int below (int n)
-    {
-        return (int) uniform (0.0f, (float) n);
-    }
-};
+using Random = SPKitTest::LcgRandom;
 
 /** Control values from a generator, each held for a while; equal streams for equal seeds. */
 class HeldSteps : public Base

@@ -56,26 +56,7 @@ private:
     uint32_t state;
 };
 
-/** FNV-1a over the bit pattern of every sample. */
-struct Checksum
-{
-    void add (const float* samples, int n)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            uint32_t bits;
-            std::memcpy (&bits, samples + i, sizeof (bits));
-
-            for (int byte = 0; byte < 4; ++byte)
-            {
-                value ^= (bits >> (8 * byte)) & 0xffu;
-                value *= 1099511628211ull;
-            }
-        }
-    }
-
-    uint64_t value = 14695981039346656037ull;
-};
+using Checksum = SPKitTest::SampleChecksum;
 
 /** One channel of the drive as the voice links it, fed with noise at levels from silence to far
     into the shaper's ceiling, in random blocks; the chain is cleared now and then. */
