@@ -1,4 +1,5 @@
 #include "dsp/envelopes/CubicEnv.h"
+#include "dsp/envelopes/FlatSlope.h"
 #include "dsp/graph/ScaleSamples.h"
 
 #include <cmath>
@@ -12,13 +13,6 @@ constexpr int maxSlopes = 256;
 constexpr float shortestSlopeMs = 1.0f;    // every slope lasts at least this long
 constexpr double arrivedTolerance = 1e-11; // a running slope this close to its level counts as arrived
 constexpr float msPerSecond = 1000.0f;
-
-/** True when adding a zero step leaves value as it is: a normal number or +0 (-0 would turn into
-    +0, and a denormal into 0 under denormals-are-zero). */
-bool holdsUnderZeroStep (double value) noexcept
-{
-    return std::isnormal (value) || (value == 0.0 && ! std::signbit (value));
-}
 }
 
 CubicEnv::CubicEnv()
@@ -47,32 +41,13 @@ void CubicEnv::process (float* buffer, int n)
         int count = counter;
         bool ended = false;
 
-        if (step == 0.0 && change == 0.0 && holdsUnderZeroStep (value))
+        if (step == 0.0 && change == 0.0 && FlatSlope::holdsUnderZeroStep (value))
         {
             // A flat slope (a sustain): the level stays, only the count runs on. Zero steps added
             // to a zero step give what the first addition gave.
             const int begin = i;
 
-            // The count only grows, and so does its conversion to float: when the count at the
-            // end of the pull stays short of the duration, so does every count before it.
-            if ((float) (count + (n - i)) < duration)
-            {
-                count += n - i;
-                i = n;
-            }
-            else
-            {
-                for (; i < n; ++i)
-                {
-                    ++count;
-
-                    if ((float) count >= duration)
-                    {
-                        ended = true;
-                        break;
-                    }
-                }
-            }
+            ended = FlatSlope::runCount (count, duration, i, n);
 
             if (count != counter)
                 step = step + change;

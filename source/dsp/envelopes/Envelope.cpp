@@ -1,4 +1,5 @@
 #include "dsp/envelopes/Envelope.h"
+#include "dsp/envelopes/FlatSlope.h"
 #include "dsp/graph/ScaleSamples.h"
 
 #include <cmath>
@@ -11,13 +12,6 @@ namespace
 constexpr int maxSlopes = 256;
 constexpr float shortestSlope = 1.1754944e-38f; // the smallest normal float: a slope that ends at its first sample
 constexpr float msPerSecond = 1000.0f;
-
-/** True when adding a zero step leaves value as it is: a normal number or +0 (-0 would turn into
-    +0, and a denormal into 0 under denormals-are-zero). */
-bool holdsUnderZeroStep (double value) noexcept
-{
-    return std::isnormal (value) || (value == 0.0 && ! std::signbit (value));
-}
 }
 
 Envelope::Envelope()
@@ -46,31 +40,12 @@ void Envelope::process (float* buffer, int n)
         int count = counter;
         bool ended = false;
 
-        if (step == 0.0 && holdsUnderZeroStep (value))
+        if (step == 0.0 && FlatSlope::holdsUnderZeroStep (value))
         {
             // A flat slope (a sustain): the level stays, only the count runs on.
             const int begin = i;
 
-            // The count only grows, and so does its conversion to float: when the count at the
-            // end of the pull stays short of the duration, so does every count before it.
-            if ((float) (count + (n - i)) < duration)
-            {
-                count += n - i;
-                i = n;
-            }
-            else
-            {
-                for (; i < n; ++i)
-                {
-                    ++count;
-
-                    if ((float) count >= duration)
-                    {
-                        ended = true;
-                        break;
-                    }
-                }
-            }
+            ended = FlatSlope::runCount (count, duration, i, n);
 
             scaleSamples (buffer, begin, i, (float) value);
         }
