@@ -186,18 +186,12 @@ void ChamberlinFilter::filterPair (float* buffer, ChamberlinFilter& other, float
 template <bool BandOutput>
 void ChamberlinFilter::processChannels (float* buffer, int n)
 {
-    if (auto* other = channelPair.getPartner())
-    {
-        if (channelPair.takePending (buffer, n))
-            return;
+    const auto pullInput = [n] (auto& channel, float* block)
+    { channel.Controlled::process (block, n); };
 
-        Controlled::process (buffer, n);
-        float* const otherBuffer = other->channelPair.getPendingBlock();
-        other->Controlled::process (otherBuffer, n);
-        filterPair<BandOutput> (buffer, *other, otherBuffer, n);
-        other->channelPair.setPending();
+    if (channelPair.process (*this, buffer, n, pullInput, [&] (auto& other, float* otherBuffer)
+                             { filterPair<BandOutput> (buffer, other, otherBuffer, n); }))
         return;
-    }
 
     Controlled::process (buffer, n);
     filterBlock<BandOutput> (buffer, n);

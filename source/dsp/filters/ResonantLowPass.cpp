@@ -38,18 +38,12 @@ ResonantLowPass::ResonantLowPass()
 
 void ResonantLowPass::process (float* buffer, int n)
 {
-    if (auto* other = channelPair.getPartner())
-    {
-        if (channelPair.takePending (buffer, n))
-            return;
+    const auto pullInput = [n] (auto& channel, float* block)
+    { channel.Controlled::process (block, n); };
 
-        Controlled::process (buffer, n);
-        float* const otherBuffer = other->channelPair.getPendingBlock();
-        other->Controlled::process (otherBuffer, n);
-        processPair (buffer, *other, otherBuffer, n);
-        other->channelPair.setPending();
+    if (channelPair.process (*this, buffer, n, pullInput, [&] (auto& other, float* otherBuffer)
+                             { processPair (buffer, other, otherBuffer, n); }))
         return;
-    }
 
     Controlled::process (buffer, n);
 

@@ -32,6 +32,28 @@ public:
         return partner;
     }
 
+    /** The whole pull of a paired unit whose pair loop needs only both inputs: hands out the
+        block kept for unit, or pulls both inputs with pullInput (channel, block) and runs both
+        channels with runBoth (partner, partnerBlock), keeping the partner's block. Returns false,
+        doing nothing, while unit is unpaired. */
+    template <typename PullInput, typename RunBoth>
+    bool process (Unit& unit, float* buffer, int n, PullInput&& pullInput, RunBoth&& runBoth)
+    {
+        if (partner == nullptr)
+            return false;
+
+        if (takePending (buffer, n))
+            return true;
+
+        Unit& other = *partner;
+        float* const otherBuffer = other.channelPair.getPendingBlock();
+        pullInput (unit, buffer);
+        pullInput (other, otherBuffer);
+        runBoth (other, otherBuffer);
+        other.channelPair.setPending();
+        return true;
+    }
+
     /** Hands out the block kept for this unit, if the partner computed one; true when it did. */
     bool takePending (float* buffer, int n) noexcept
     {
