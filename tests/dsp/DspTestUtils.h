@@ -44,6 +44,41 @@ struct LcgRandom
     }
 };
 
+/** The same linear congruence as LcgRandom behind a constructor, whose below() takes the
+    remainder of the top bits instead of scaling them: the older checksums' settings come from it. */
+class SeededRandom
+{
+public:
+    explicit SeededRandom (uint32_t seed)
+        : state (seed)
+    {
+    }
+
+    uint32_t next()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state;
+    }
+
+    float uniform (float low, float high)
+    {
+        return low + (high - low) * ((float) (next() >> 8) / 16777216.0f);
+    }
+
+    int below (int n)
+    {
+        return (int) ((next() >> 8) % (uint32_t) n);
+    }
+
+    bool chance (float p)
+    {
+        return uniform (0.0f, 1.0f) < p;
+    }
+
+private:
+    uint32_t state;
+};
+
 /** FNV-1a over the bit pattern of every sample: equal sums mean bit-identical output. */
 struct SampleChecksum
 {

@@ -42,39 +42,7 @@ constexpr float kRate = 48000.0f;
 /** Blocks per run: about 2.5 million samples, long enough for slopes to end and smoothers to settle. */
 constexpr int kBlocksPerRun = 20000;
 
-/** A small deterministic generator, so that every run sees the same settings. */
-class Random
-{
-public:
-    explicit Random (uint32_t seed)
-        : state (seed)
-    {
-    }
-
-    uint32_t next()
-    {
-        state = state * 1664525u + 1013904223u;
-        return state;
-    }
-
-    float uniform (float low, float high)
-    {
-        return low + (high - low) * ((float) (next() >> 8) / 16777216.0f);
-    }
-
-    int below (int n)
-    {
-        return (int) ((next() >> 8) % (uint32_t) n);
-    }
-
-    bool chance (float p)
-    {
-        return uniform (0.0f, 1.0f) < p;
-    }
-
-private:
-    uint32_t state;
-};
+using Random = SPKitTest::SeededRandom;
 
 /** A control producer: random values in a range, each held for a random number of samples. */
 class RandomSteps : public Base

@@ -27,34 +27,7 @@ namespace
 {
 constexpr float kRate = 48000.0f;
 
-/** A small deterministic generator, so that every run sees the same settings. */
-class Random
-{
-public:
-    explicit Random (uint32_t seed)
-        : state (seed)
-    {
-    }
-
-    uint32_t next()
-    {
-        state = state * 1664525u + 1013904223u;
-        return state;
-    }
-
-    float uniform (float low, float high)
-    {
-        return low + (high - low) * ((float) (next() >> 8) / 16777216.0f);
-    }
-
-    int below (int n)
-    {
-        return (int) ((next() >> 8) % (uint32_t) n);
-    }
-
-private:
-    uint32_t state;
-};
+using Random = SPKitTest::SeededRandom;
 
 using Checksum = SPKitTest::SampleChecksum;
 
