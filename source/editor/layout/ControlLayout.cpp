@@ -6,6 +6,25 @@ namespace Halvorn
 {
 const juce::uint32 controlLayoutPalette[numLayoutColours] = { 0xffffffff, 0xff00ffff, 0xff00ff66, 0xffe376ff };
 
+const SwitchStripRow switchStripRows[16] = {
+    { kOscRetrigMode, "trigosc01_png" },
+    { kLfo1SyncMode, "synclfo01_png" },
+    { kLfo1RetrigMode, "triglfo01_png" },
+    { kVibraSyncMode, "syncvibra01_png" },
+    { kVibraRetrigMode, "trigvibra01_png" },
+    { kBleepSyncMode, "syncbleep01_png" },
+    { kBleepRetrigMode, "trigbleep01_png" },
+    { kAmpEnvSyncMode, "syncamp01_png" },
+    { kLpfEnvSyncMode, "synclpf01_png" },
+    { kHpfEnvSyncMode, "synchpf01_png" },
+    { kPhaserEnable, "bypassphaser01_png" },
+    { kDelayEnable, "bypassdelay01_png" },
+    { kDelaySyncMode, "syncdelay01_png" },
+    { kEqEnable, "bypasseq01_png" },
+    { kEq1Type, "eqtype01_png" },
+    { kEq2Type, "eqtype01_png" },
+};
+
 // clang-format off
 const ControlLayoutRow controlLayoutRows[kNumParameters] = {
     // kind    knob strip                      x    y    w   h   colour

@@ -30,6 +30,16 @@ struct ControlLayoutRow
     (wells under the controls, captions beside them), so the two change together. */
 extern const ControlLayoutRow controlLayoutRows[kNumParameters];
 
+/** The film strip of one switch or option selector, which the layout's rows leave out. */
+struct SwitchStripRow
+{
+    int index;         /**< The parameter the control shows. */
+    const char* strip; /**< Resource name of its film strip. */
+};
+
+/** The switches' and option selectors' strips, which the editor adds to the layout. */
+extern const SwitchStripRow switchStripRows[16];
+
 /** ARGB values of the palette entries, in LayoutColour order. */
 extern const juce::uint32 controlLayoutPalette[numLayoutColours];
 

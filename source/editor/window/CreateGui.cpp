@@ -11,32 +11,6 @@ namespace Halvorn
 {
 namespace
 {
-// The film strips of the switches and option selectors, which the layout table leaves out.
-struct SwitchStrip
-{
-    int index;
-    const char* strip;
-};
-
-constexpr SwitchStrip switchStrips[] = {
-    { kOscRetrigMode, "trigosc01_png" },
-    { kLfo1SyncMode, "synclfo01_png" },
-    { kLfo1RetrigMode, "triglfo01_png" },
-    { kVibraSyncMode, "syncvibra01_png" },
-    { kVibraRetrigMode, "trigvibra01_png" },
-    { kBleepSyncMode, "syncbleep01_png" },
-    { kBleepRetrigMode, "trigbleep01_png" },
-    { kAmpEnvSyncMode, "syncamp01_png" },
-    { kLpfEnvSyncMode, "synclpf01_png" },
-    { kHpfEnvSyncMode, "synchpf01_png" },
-    { kPhaserEnable, "bypassphaser01_png" },
-    { kDelayEnable, "bypassdelay01_png" },
-    { kDelaySyncMode, "syncdelay01_png" },
-    { kEqEnable, "bypasseq01_png" },
-    { kEq1Type, "eqtype01_png" },
-    { kEq2Type, "eqtype01_png" },
-};
-
 // Drag settings of knobs and micro controls: the slow ones are the fine pitch and
 // modulation amounts and the tempo-synced times, whose steps are coarse.
 float dragSensitivity (int index)
@@ -141,7 +115,7 @@ void VelmoraAudioProcessorEditor::createGui()
 
     VelmoraLayout layout;
 
-    for (const auto& entry : switchStrips)
+    for (const auto& entry : switchStripRows)
         layout.image[entry.index] = images.getImageForIdentifier (entry.strip);
 
     for (int i = 0; i < kNumParameters; ++i)

@@ -17,26 +17,6 @@ using namespace Halvorn;
 
 namespace
 {
-// Strips of the switches and option selectors, which the editor adds to the table.
-const std::pair<int, const char*> switchStrips[] = {
-    { kOscRetrigMode, "trigosc01_png" },
-    { kLfo1SyncMode, "synclfo01_png" },
-    { kLfo1RetrigMode, "triglfo01_png" },
-    { kVibraSyncMode, "syncvibra01_png" },
-    { kVibraRetrigMode, "trigvibra01_png" },
-    { kBleepSyncMode, "syncbleep01_png" },
-    { kBleepRetrigMode, "trigbleep01_png" },
-    { kAmpEnvSyncMode, "syncamp01_png" },
-    { kLpfEnvSyncMode, "synclpf01_png" },
-    { kHpfEnvSyncMode, "synchpf01_png" },
-    { kPhaserEnable, "bypassphaser01_png" },
-    { kDelayEnable, "bypassdelay01_png" },
-    { kDelaySyncMode, "syncdelay01_png" },
-    { kEqEnable, "bypasseq01_png" },
-    { kEq1Type, "eqtype01_png" },
-    { kEq2Type, "eqtype01_png" },
-};
-
 constexpr float textBrightness = 0.5f;   // captions and titles are at least this bright
 constexpr float wellBrightness = 0.075f; // wells are at most this bright on average
 
@@ -115,7 +95,7 @@ juce::Image composeEditorPicture (const PresetValues& values)
     const juce::Font displayFont ("Liberation Sans", 12.0f, juce::Font::plain);
     VelmoraLayout layout;
 
-    for (const auto& [index, strip] : switchStrips)
+    for (const auto& [index, strip] : switchStripRows)
         layout.image[index] = load (strip);
 
     for (int index = 0; index < kNumParameters; ++index)
