@@ -1,3 +1,5 @@
+#include "core/legacy/LegacyChunkBytes.h"
+
 #include "core/legacy/IChunk.h"
 #include "core/legacy/LegacyParameterMap.h"
 #include "core/state/PluginProcessorState.h"
@@ -16,100 +18,14 @@ namespace ids = Halvorn::StateTreeIds;
 
 namespace
 {
-using Bytes = std::vector<unsigned char>;
-
-void putWord (Bytes& bytes, size_t offset, uint32_t word)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[offset + (size_t) i] = (unsigned char) (word >> (8 * i));
-}
-
-void appendWord (Bytes& bytes, uint32_t word)
-{
-    bytes.resize (bytes.size() + 4);
-    putWord (bytes, bytes.size() - 4, word);
-}
-
-uint32_t floatBits (float value)
-{
-    uint32_t word;
-    std::memcpy (&word, &value, 4);
-    return word;
-}
+using namespace VelmoraTest;
 
 /** A raw program record whose legacy value i is i / 1000. */
 Bytes makeRawRecord (const std::string& name)
 {
-    Bytes record (Vst::rawProgramRecordSize, 0);
-    std::memcpy (record.data(), name.data(), std::min<size_t> (name.size(), 28));
-    putWord (record, 28, 1000);
-    putWord (record, 32, 181);
-
-    for (int i = 0; i < 181; ++i)
-        putWord (record, 1060 + 4 * (size_t) i, floatBits ((float) i / 1000.0f));
-
-    return record;
+    return rawProgramRecord (name, [] (int i)
+                             { return (float) i / 1000.0f; });
 }
-
-/** Builds the payload of a tagged chunk record by record. */
-struct TaggedChunkBuilder
-{
-    Bytes payload;
-
-    TaggedChunkBuilder& record (const char* tag, int program)
-    {
-        payload.insert (payload.end(), tag, tag + 4);
-        appendWord (payload, 0);
-        appendWord (payload, (uint32_t) program);
-        return *this;
-    }
-
-    TaggedChunkBuilder& name (int program, const std::string& text)
-    {
-        record ("NAM_", program);
-        payload.insert (payload.end(), text.begin(), text.end());
-        payload.push_back (0);
-        return *this;
-    }
-
-    TaggedChunkBuilder& values (int program, float value)
-    {
-        record ("PAR_", program);
-
-        for (int i = 0; i < 181; ++i)
-            appendWord (payload, floatBits (value));
-
-        return *this;
-    }
-
-    TaggedChunkBuilder& control (int program, int controller, int parameter, float min, float max)
-    {
-        record ("CTR_", program);
-        appendWord (payload, (uint32_t) controller);
-        appendWord (payload, (uint32_t) parameter);
-        appendWord (payload, floatBits (min));
-        appendWord (payload, floatBits (max));
-        return *this;
-    }
-
-    TaggedChunkBuilder& version (int program, int number)
-    {
-        record ("VER_", program);
-        appendWord (payload, (uint32_t) number);
-        return *this;
-    }
-
-    Bytes build() const
-    {
-        Bytes chunk (IChunk::headerSize, 0);
-        putWord (chunk, 4, (uint32_t) payload.size());
-        auto crc = crc16CcittFalse (payload.data(), payload.size());
-        chunk[8] = (unsigned char) crc;
-        chunk[9] = (unsigned char) (crc >> 8);
-        chunk.insert (chunk.end(), payload.begin(), payload.end());
-        return chunk;
-    }
-};
 
 juce::ValueTree program (const Bytes& bytes)
 {

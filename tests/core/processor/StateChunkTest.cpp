@@ -1,4 +1,5 @@
 #include "ProcessorTestUtils.h"
+#include "core/legacy/LegacyChunkBytes.h"
 
 #include "core/legacy/IChunk.h"
 #include "core/legacy/VstProgram.h"
@@ -16,70 +17,19 @@ namespace ids = Halvorn::StateTreeIds;
 
 namespace
 {
-using Bytes = std::vector<unsigned char>;
-
-void putWord (Bytes& bytes, size_t offset, uint32_t word)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[offset + (size_t) i] = (unsigned char) (word >> (8 * i));
-}
-
-void appendWord (Bytes& bytes, uint32_t word)
-{
-    bytes.resize (bytes.size() + 4);
-    putWord (bytes, bytes.size() - 4, word);
-}
-
-uint32_t floatBits (float value)
-{
-    uint32_t word;
-    std::memcpy (&word, &value, 4);
-    return word;
-}
+using namespace VelmoraTest;
 
 /** A raw legacy program record: name, the format words 1000 and 181, every value 0.25. */
-Bytes rawRecord (uint32_t parameterCount = 181)
+Bytes rawRecord()
 {
-    Bytes record (Vst::rawProgramRecordSize, 0);
-    std::memcpy (record.data(), "Old Lead", 8);
-    putWord (record, 28, 1000);
-    putWord (record, 32, parameterCount);
-
-    for (int i = 0; i < 181; ++i)
-        putWord (record, 1060 + 4 * (size_t) i, floatBits (0.25f));
-
-    return record;
+    return rawProgramRecord ("Old Lead", [] (int)
+                             { return 0.25f; });
 }
 
 /** A tagged legacy chunk of one program: name, values, version; CRC over the payload. */
 Bytes taggedChunk (int version, bool breakChecksum = false)
 {
-    Bytes payload;
-    auto record = [&payload] (const char* tag)
-    {
-        payload.insert (payload.end(), tag, tag + 4);
-        appendWord (payload, 0);
-        appendWord (payload, 0);
-    };
-
-    record ("NAM_");
-    const char name[] = "Tagged";
-    payload.insert (payload.end(), name, name + sizeof (name));
-    record ("PAR_");
-
-    for (int i = 0; i < 181; ++i)
-        appendWord (payload, floatBits (0.75f));
-
-    record ("VER_");
-    appendWord (payload, (uint32_t) version);
-
-    Bytes chunk (IChunk::headerSize, 0);
-    putWord (chunk, 4, (uint32_t) payload.size());
-    auto crc = (uint16_t) (crc16CcittFalse (payload.data(), payload.size()) ^ (breakChecksum ? 1 : 0));
-    chunk[8] = (unsigned char) crc;
-    chunk[9] = (unsigned char) (crc >> 8);
-    chunk.insert (chunk.end(), payload.begin(), payload.end());
-    return chunk;
+    return TaggedChunkBuilder().name (0, "Tagged").values (0, 0.75f).version (0, version).build (breakChecksum);
 }
 
 juce::MemoryBlock stateOf (VelmoraAudioProcessor& p)
