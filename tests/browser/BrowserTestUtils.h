@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/XServer.h"
+#include "browser/look/VelmoraLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -63,6 +64,27 @@ public:
     {
         g.fillAll (juce::Colour (0xff202838));
     }
+};
+
+/** The editor stand-in with the plug-in's look installed on it and as the default, as the
+    editor does. */
+struct EditorWindow
+{
+    EditorWindow()
+        : look (window)
+    {
+        window.setLookAndFeel (&look);
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    }
+
+    ~EditorWindow()
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        window.setLookAndFeel (nullptr);
+    }
+
+    TestWindow window;
+    VelmoraLookAndFeel look;
 };
 
 /** The pixel's alpha-weighted colour distance from colour in 0..255 units, ignoring alpha. */

@@ -17,26 +17,6 @@ using namespace Halvorn::Testing;
 
 namespace
 {
-/** The editor stand-in with the plug-in's look installed, as the editor does. */
-struct EditorWindow
-{
-    EditorWindow()
-        : look (window)
-    {
-        window.setLookAndFeel (&look);
-        juce::LookAndFeel::setDefaultLookAndFeel (&look);
-    }
-
-    ~EditorWindow()
-    {
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        window.setLookAndFeel (nullptr);
-    }
-
-    TestWindow window;
-    VelmoraLookAndFeel look;
-};
-
 /** A dialog with a plain box of a chosen size. */
 class PlainDialog : public CustomPopup
 {

@@ -16,25 +16,6 @@ using namespace Halvorn::Testing;
 
 namespace
 {
-struct EditorWindow
-{
-    EditorWindow()
-        : look (window)
-    {
-        window.setLookAndFeel (&look);
-        juce::LookAndFeel::setDefaultLookAndFeel (&look);
-    }
-
-    ~EditorWindow()
-    {
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        window.setLookAndFeel (nullptr);
-    }
-
-    TestWindow window;
-    VelmoraLookAndFeel look;
-};
-
 struct TemporaryFolder
 {
     TemporaryFolder()
