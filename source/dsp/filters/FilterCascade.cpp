@@ -7,7 +7,10 @@
 
 #include "dsp/filters/ChamberlinFilter.h"
 #include "dsp/filters/ResonantLowPass.h"
+#include "dsp/graph/SameValue.h"
 #include "dsp/simd/Vector.h"
+
+#include <algorithm>
 
 namespace SPKit
 {
@@ -61,45 +64,139 @@ void ChamberlinFilter::filterCascade (float* buffer, ChamberlinFilter& other, fl
     Float4 damping = channels (q, other.q);
     Float4 scale = channels (inputScale, other.inputScale);
 
-    for (int i = 0; i < n; ++i)
+    const auto runSamples = [&] (int begin, int end) SPKIT_KERNEL_LAMBDA
     {
-        const bool lowPassChange = lowPassControlled && lowPass.applyControlSample (lowPassCutoffs, i);
-        const bool otherLowPassChange = otherLowPassControlled && otherLowPass.applyControlSample (otherLowPassCutoffs, i);
-
-        if (lowPassChange || otherLowPassChange)
+        for (int i = begin; i < end; ++i)
         {
-            stageCoefficient = channels (lowPass.f, otherLowPass.f);
-            loopGain = channels (lowPass.feedback, otherLowPass.feedback);
+            const Float4 x = lowPassInputScale * channels (buffer[i], otherBuffer[i]);
+            stage1 = ((stage1 - stage2) * loopGain + (x - stage1)) * stageCoefficient + stage1;
+            stage2 = (stage1 - stage2) * stageCoefficient + stage2;
+            const Float4 lowPassed = stage2 + stage2;
+
+            low = low + coefficient * band;
+            const Float4 high = scale * lowPassed - low - damping * band;
+            band = coefficient * high + band;
+
+            const Float4 out = BandOutput ? band : high;
+            Simd::storeFirst (out, buffer + i, 0);
+            Simd::storeFirst (Simd::shuffle<1, 1, 1, 1> (out, out), otherBuffer + i, 0);
+        }
+    };
+
+    const auto followLowPassCutoffs = [&]
+    {
+        stageCoefficient = channels (lowPass.f, otherLowPass.f);
+        loopGain = channels (lowPass.feedback, otherLowPass.feedback);
+    };
+
+    const auto followCutoffs = [&]
+    {
+        coefficient = channels (f, other.f);
+        damping = channels (q, other.q);
+        scale = channels (inputScale, other.inputScale);
+    };
+
+    // A new cutoff at sample i changes the coefficients from sample i on, as in the filters' own loops.
+    const auto applyLowPassCutoff = [] (ResonantLowPass& filter, const float* values, int i)
+    {
+        if (isSameValue (values[i], filter.cutoff))
+            return false;
+
+        filter.setCutOff (values[i]);
+        return true;
+    };
+
+    const auto applyCutoff = [] (ChamberlinFilter& filter, const float* values, int i)
+    {
+        if (filter.repeatsControlCutoff (values[i]))
+            return false;
+
+        filter.applyControlCutoff (values[i]);
+        return true;
+    };
+
+    const bool regular = (! lowPassControlled || lowPass.hasRegularControlSamples()) && (! otherLowPassControlled || otherLowPass.hasRegularControlSamples()) && (! controlled || hasRegularControlSamples()) && (! otherControlled || other.hasRegularControlSamples());
+
+    if (regular)
+    {
+        // The control samples visited by index: the samples between them run without a check.
+        int lowPassNext = lowPassControlled ? lowPass.samplesUntilControlSample() : n;
+        int otherLowPassNext = otherLowPassControlled ? otherLowPass.samplesUntilControlSample() : n;
+        int next = controlled ? samplesUntilControlSample() : n;
+        int otherNext = otherControlled ? other.samplesUntilControlSample() : n;
+        int i = 0;
+
+        for (;;)
+        {
+            const int end = std::min ({ lowPassNext, otherLowPassNext, next, otherNext, n });
+            runSamples (i, end);
+            i = end;
+
+            if (i >= n)
+                break;
+
+            bool lowPassChange = false, change = false;
+
+            if (i == lowPassNext)
+            {
+                lowPassChange = applyLowPassCutoff (lowPass, lowPassCutoffs, i) || lowPassChange;
+                lowPassNext += lowPass.getUpdateInterval();
+            }
+
+            if (i == otherLowPassNext)
+            {
+                lowPassChange = applyLowPassCutoff (otherLowPass, otherLowPassCutoffs, i) || lowPassChange;
+                otherLowPassNext += otherLowPass.getUpdateInterval();
+            }
+
+            if (i == next)
+            {
+                change = applyCutoff (*this, cutoffs, i) || change;
+                next += getUpdateInterval();
+            }
+
+            if (i == otherNext)
+            {
+                change = applyCutoff (other, otherCutoffs, i) || change;
+                otherNext += other.getUpdateInterval();
+            }
+
+            if (lowPassChange)
+                followLowPassCutoffs();
+
+            if (change)
+                followCutoffs();
         }
 
-        const bool change = controlled && isControlSample() && ! repeatsControlCutoff (cutoffs[i]);
-        const bool otherChange = otherControlled && other.isControlSample() && ! other.repeatsControlCutoff (otherCutoffs[i]);
+        if (lowPassControlled)
+            lowPass.skipControlSamples (n);
 
-        if (change)
-            applyControlCutoff (cutoffs[i]);
+        if (otherLowPassControlled)
+            otherLowPass.skipControlSamples (n);
 
-        if (otherChange)
-            other.applyControlCutoff (otherCutoffs[i]);
+        if (controlled)
+            skipControlSamples (n);
 
-        if (change || otherChange)
+        if (otherControlled)
+            other.skipControlSamples (n);
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
         {
-            coefficient = channels (f, other.f);
-            damping = channels (q, other.q);
-            scale = channels (inputScale, other.inputScale);
+            const bool lowPassChange = lowPassControlled && lowPass.isControlSample() && applyLowPassCutoff (lowPass, lowPassCutoffs, i);
+            const bool otherLowPassChange = otherLowPassControlled && otherLowPass.isControlSample() && applyLowPassCutoff (otherLowPass, otherLowPassCutoffs, i);
+            const bool change = controlled && isControlSample() && applyCutoff (*this, cutoffs, i);
+            const bool otherChange = otherControlled && other.isControlSample() && applyCutoff (other, otherCutoffs, i);
+
+            if (lowPassChange || otherLowPassChange)
+                followLowPassCutoffs();
+
+            if (change || otherChange)
+                followCutoffs();
+
+            runSamples (i, i + 1);
         }
-
-        const Float4 x = lowPassInputScale * channels (buffer[i], otherBuffer[i]);
-        stage1 = ((stage1 - stage2) * loopGain + (x - stage1)) * stageCoefficient + stage1;
-        stage2 = (stage1 - stage2) * stageCoefficient + stage2;
-        const Float4 lowPassed = stage2 + stage2;
-
-        low = low + coefficient * band;
-        const Float4 high = scale * lowPassed - low - damping * band;
-        band = coefficient * high + band;
-
-        const Float4 out = BandOutput ? band : high;
-        Simd::storeFirst (out, buffer + i, 0);
-        Simd::storeFirst (Simd::shuffle<1, 1, 1, 1> (out, out), otherBuffer + i, 0);
     }
 
     split (stage1, lowPass.stage1, otherLowPass.stage1);

@@ -2,7 +2,6 @@
 
 #include "dsp/graph/ChannelPair.h"
 #include "dsp/graph/Controlled.h"
-#include "dsp/graph/SameValue.h"
 
 namespace SPKit
 {
@@ -44,19 +43,6 @@ private:
 
     /** The input is halved into the stages and the output doubled, for unity gain at DC. */
     static constexpr float kInputScale = 0.5f;
-
-    /** Applies the control cutoff of sample i when i is a control sample and the cutoff changes;
-        true when it did. Call once per sample while a control input is linked. */
-    bool applyControlSample (const float* cutoffs, int i)
-    {
-        if (isControlSample() && ! isSameValue (cutoffs[i], cutoff))
-        {
-            setCutOff (cutoffs[i]);
-            return true;
-        }
-
-        return false;
-    }
 
     void updateFeedback();
 

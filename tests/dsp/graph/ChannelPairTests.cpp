@@ -258,6 +258,17 @@ int countCascadeDifferences (bool controlled)
             }
         }
 
+        // Other update intervals, including 0 (a single control sample, then none), now and then.
+        if (controlled && random.uniform (0.0f, 1.0f) < 0.02f)
+        {
+            const int ch = random.below (2);
+            const bool onLowPass = random.below (2) == 0;
+            const int interval = random.below (12);
+
+            for (auto* c : { &lone[ch], &fused[ch] })
+                onLowPass ? c->lowPass.setUpdateInterval (interval) : c->filter.setUpdateInterval (interval);
+        }
+
         // Either channel may be pulled first.
         const int first = random.below (2);
 
