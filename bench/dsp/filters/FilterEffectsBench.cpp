@@ -258,6 +258,70 @@ static void BM_Limiter (benchmark::State& state)
 }
 BENCHMARK (BM_Limiter);
 
+/** Pulls both channels of a pair once per iteration and reports the time per stereo sample. */
+void pullPairRepeatedly (benchmark::State& state, SPKit::Processor& left, SPKit::Processor& right)
+{
+    _mm_setcsr (_mm_getcsr() | kFlushDenormals);
+    std::vector<float> leftBuffer ((size_t) kBlock), rightBuffer ((size_t) kBlock);
+
+    for (auto _ : state)
+    {
+        left.process (leftBuffer.data(), kBlock);
+        right.process (rightBuffer.data(), kBlock);
+        benchmark::DoNotOptimize (leftBuffer.data());
+        benchmark::DoNotOptimize (rightBuffer.data());
+        benchmark::ClobberMemory();
+    }
+
+    state.counters["per_stereo_sample"] = benchmark::Counter ((double) state.iterations() * kBlock, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+/** The voice's DC blocker: a paired high-pass biquad on both channels. */
+static void BM_BiQuadPair (benchmark::State& state)
+{
+    NoiseSource sources[2];
+    SPKit::BiQuad filters[2];
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        filters[ch].setInput (&sources[ch]);
+        filters[ch].setType (SPKit::BiQuad::highPass);
+        filters[ch].setFrequency (10.0f);
+    }
+
+    filters[0].pairWith (filters[1]);
+    pullPairRepeatedly (state, filters[0], filters[1]);
+}
+BENCHMARK (BM_BiQuadPair);
+
+/** The voice's main filters: the low-pass pair feeding the high-pass pair, cutoff inputs steady,
+    alone (argument 0) or in the high-pass pair's loop (1). */
+static void BM_LowPassHighPassPairs (benchmark::State& state)
+{
+    NoiseSource sources[2];
+    RampSource lowPassCutoff (3000.0f, 3000.0f), highPassCutoff (40.0f, 40.0f);
+    SPKit::ResonantLowPass lowPasses[2];
+    SPKit::ChamberlinHighPass highPasses[2];
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        lowPasses[ch].setInput (&sources[ch]);
+        lowPasses[ch].setResonance (0.3f);
+        lowPasses[ch].setCutOffInput (&lowPassCutoff);
+        highPasses[ch].setInput (&lowPasses[ch]);
+        highPasses[ch].setCutOffInput (&highPassCutoff);
+    }
+
+    lowPasses[0].pairWith (lowPasses[1]);
+    highPasses[0].pairWith (highPasses[1]);
+
+    if (state.range (0) != 0)
+        highPasses[0].runWithLowPassInputs (lowPasses[0]);
+
+    pullPairRepeatedly (state, highPasses[0], highPasses[1]);
+}
+BENCHMARK (BM_LowPassHighPassPairs)->Arg (0)->Arg (1);
+
 /** The voice's mute while a note sounds: audible, no fade running. */
 static void BM_Mute_Audible (benchmark::State& state)
 {

@@ -2,6 +2,7 @@
 // the sound the presets were voiced with, so do not regroup the expressions.
 
 #include "dsp/filters/ChamberlinFilter.h"
+#include "dsp/filters/ResonantLowPass.h"
 #include "dsp/graph/SameValue.h"
 
 #include <cmath>
@@ -186,6 +187,21 @@ void ChamberlinFilter::filterPair (float* buffer, ChamberlinFilter& other, float
 template <bool BandOutput>
 void ChamberlinFilter::processChannels (float* buffer, int n)
 {
+    if (lowPassInput != nullptr)
+    {
+        // The low-passes' inputs and controls are pulled as the low-pass pair would pull them,
+        // then the high-passes' controls, as their own pulls would.
+        const auto pullLowPassInput = [n] (auto& channel, float* block)
+        { channel.lowPassInput->Controlled::process (block, n); };
+
+        if (channelPair.process (*this, buffer, n, pullLowPassInput, [&] (auto& other, float* otherBuffer)
+                                 {
+                                     inputControl (n);
+                                     other.inputControl (n);
+                                     filterCascade<BandOutput> (buffer, other, otherBuffer, n); }))
+            return;
+    }
+
     const auto pullInput = [n] (auto& channel, float* block)
     { channel.Controlled::process (block, n); };
 
@@ -200,6 +216,18 @@ void ChamberlinFilter::processChannels (float* buffer, int n)
 void ChamberlinFilter::pairWith (ChamberlinFilter& other)
 {
     ChannelPair<ChamberlinFilter>::pair (*this, other);
+}
+
+void ChamberlinFilter::runWithLowPassInputs (ResonantLowPass& lowPass)
+{
+    ChamberlinFilter* const partner = channelPair.getPartner();
+    ResonantLowPass* const lowPassPartner = lowPass.channelPair.getPartner();
+
+    if (partner == nullptr || lowPassPartner == nullptr || getInput() != &lowPass || partner->getInput() != lowPassPartner)
+        return;
+
+    lowPassInput = &lowPass;
+    partner->lowPassInput = lowPassPartner;
 }
 
 void ChamberlinHighPass::process (float* buffer, int n)

@@ -7,6 +7,8 @@
 namespace SPKit
 {
 
+class ResonantLowPass;
+
 /** The two-integrator state-variable filter. The control input carries the cutoff in Hz, kept
     within [1, rate / 6] so that the integrator coefficient never exceeds 1. This base passes its
     input unchanged; the high-pass and band-pass below output one of its states. */
@@ -38,6 +40,12 @@ public:
         loop from now on (see ChannelPair); each gives the samples it gives alone. */
     void pairWith (ChamberlinFilter& other);
 
+    /** From now on runs the pair's inputs, the two channels of a paired resonant low-pass, in the
+        same loop as this pair: the four recursions overlap in time, and every sample is the one
+        the filters give alone. Call on a paired channel whose input is lowPass and whose partner's
+        input is lowPass's partner; anything else changes nothing. */
+    void runWithLowPassInputs (ResonantLowPass& lowPass);
+
 protected:
     /** Pulls the input and filters it, together with the partner channel while paired. */
     template <bool BandOutput>
@@ -63,6 +71,11 @@ private:
     template <bool BandOutput>
     void filterPair (float* buffer, ChamberlinFilter& other, float* otherBuffer, int n);
 
+    /** Runs both channels' low-passes and then this pair on the low-passes' input blocks, lane 0 of
+        the vectors this channel and lane 1 the partner. */
+    template <bool BandOutput>
+    void filterCascade (float* buffer, ChamberlinFilter& other, float* otherBuffer, int n);
+
     /** True when hz is the control cutoff applied last and neither the cutoff nor the rate has
         been set since: setCutOff would find the coefficients already following it. */
     bool repeatsControlCutoff (float hz) const noexcept
@@ -74,6 +87,7 @@ private:
     void applyControlCutoff (float hz);
 
     ChannelPair<ChamberlinFilter> channelPair;
+    ResonantLowPass* lowPassInput = nullptr; // while it runs in this pair's loop
     float appliedControlCutoff = 0.0f;
     bool controlCutoffApplied = false;
 };

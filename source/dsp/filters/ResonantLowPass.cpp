@@ -26,9 +26,6 @@ constexpr float kResonanceExponent = 0.3f;
 
 /** Extra feedback per squared stage coefficient, compensating the loss of the stages near Nyquist. */
 constexpr float kFeedbackCurve = 1.1f;
-
-/** The input is halved into the stages and the output doubled, for unity gain at DC. */
-constexpr float kInputScale = 0.5f;
 }
 
 ResonantLowPass::ResonantLowPass()

@@ -39,6 +39,10 @@ public:
 
 private:
     friend class ChannelPair<ResonantLowPass>;
+    friend class ChamberlinFilter; // runs a pair of these with its own pair, in one loop
+
+    /** The input is halved into the stages and the output doubled, for unity gain at DC. */
+    static constexpr float kInputScale = 0.5f;
 
     void updateFeedback();
 

@@ -50,11 +50,14 @@ void MultiOscillator::setWavetable (const Wavetable& wt)
     tableSize = wavetable.getNumTables() > 0 ? wavetable.getWavetableSize() : 0;
 
     delete[] sineTable;
-    sineTable = new float[(size_t) tableSize];
+    sineTable = new float[(size_t) tableSize + 1];
     derivedFromFrequency = false;
 
     for (int i = 0; i < tableSize; ++i)
         sineTable[i] = sinf (((float) i * twoPi) / (float) tableSize);
+
+    // A guard sample: the sample after the last is the first, so reads need no wrap.
+    sineTable[tableSize] = tableSize > 0 ? sineTable[0] : 0.0f;
 
     chooseLevel();
 }
@@ -125,6 +128,7 @@ void MultiOscillator::chooseLevel()
     {
         level = upperLevel = 0;
         levelWeight = 0.0f;
+        levelPair = nullptr;
         return;
     }
 
@@ -144,6 +148,7 @@ void MultiOscillator::chooseLevel()
     levelTables[1] = wavetable.getOddTable()[upperLevel];
     levelTables[2] = wavetable.getEvenTable()[level];
     levelTables[3] = wavetable.getEvenTable()[upperLevel];
+    levelPair = wavetable.getLevelPairs()[level];
 
     if (upperLevel != level)
     {

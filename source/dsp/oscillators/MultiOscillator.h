@@ -36,7 +36,8 @@ public:
     /** Always true. */
     bool invariant() const override;
 
-    /** Shares wt's set (releasing the previous one) and builds the sine table; call before the first pull. */
+    /** Shares wt's set (releasing the previous one) and builds the sine table; call before the first pull.
+        A set with tables must have its level pairs interleaved (as buildWavetableSet does). */
     virtual void setWavetable (const Wavetable& wt);
 
     /** Puts every voice at phase p (radians) scaled by its frequency ratio. */
@@ -156,6 +157,7 @@ protected:
     int upperLevel = 0;               // T + 1, or T at the top level
     float levelWeight = 0.0f;         // where the frequency lies within T's range, 0 to 1
     const float* levelTables[4] = {}; // odd T, odd T + 1, even T, even T + 1
+    const float* levelPair = nullptr; // the same four interleaved, with a guard sample
 
     alignas (16) float vibratoScale[kNumModulators] = {}; // table samples per unit of modulator output, per pull
     bool vectorised = true;

@@ -6,8 +6,6 @@
 
 #include "dsp/simd/Vector.h"
 
-#include <cstring>
-
 namespace SPKit
 {
 namespace MultiOscillatorKernels
@@ -21,28 +19,6 @@ constexpr float fundamentalScale = 0.5f; // the sine fundamental at level 1 peak
 inline float readTable (const float* table, int j0, int j1, float u)
 {
     return (table[j1] - table[j0]) * u + table[j0];
-}
-
-/** The table samples at j0 (first result) and j1 (second) of four lanes. */
-inline void gather (const float* table, const int* j0, const int* j1, Simd::Float4& atLower, Simd::Float4& atUpper)
-{
-    atLower = Simd::Float4 ({ table[j0[0]], table[j0[1]], table[j0[2]], table[j0[3]] });
-    atUpper = Simd::Float4 ({ table[j1[0]], table[j1[1]], table[j1[2]], table[j1[3]] });
-}
-
-/** The same when j1 = j0 + 1 in every lane: one 8-byte load per lane. */
-inline void gatherPairs (const float* table, const int* j0, Simd::Float4& atLower, Simd::Float4& atUpper)
-{
-    using Pairs = xsimd::batch<double, Simd::Arch4>;
-    double pair[4];
-
-    for (int lane = 0; lane < 4; ++lane)
-        std::memcpy (pair + lane, table + j0[lane], sizeof (double));
-
-    const auto pairs01 = xsimd::bitwise_cast<Simd::Float4> (Pairs ({ pair[0], pair[1] }));
-    const auto pairs23 = xsimd::bitwise_cast<Simd::Float4> (Pairs ({ pair[2], pair[3] }));
-    atLower = Simd::shuffle<0, 2, 0, 2> (pairs01, pairs23);
-    atUpper = Simd::shuffle<1, 3, 1, 3> (pairs01, pairs23);
 }
 
 /** Rows r0 to r3 turned into columns: lane j of result k is lane k of row j. */

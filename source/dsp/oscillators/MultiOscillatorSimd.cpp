@@ -1,10 +1,12 @@
 // The four-wide loop of MultiOscillator: voice 0 and the fundamental run as in the scalar loop,
 // voices 1 to 4 and their vibrato modulators run in the four lanes of vectors. The
 // modulators are stepped inside the loop (their results do not depend on it), so their serial
-// recursion overlaps with the table reads. The running state stays in registers and is handed
-// back to the members only around the control steps that read or change it. The voices' values
-// are then weighted and added up four samples at a time, each sample's sum in the scalar loop's
-// order; smoothed levels that have settled are read as constants.
+// recursion overlaps with the table reads. Each voice reads its four tables with two loads from
+// the set's interleaved level pair. The running state stays in registers and is handed back to
+// the members only around the control steps that read or change it; the samples between two
+// control steps run without a call. The voices' values are then weighted and added up four
+// samples at a time, each sample's sum in the scalar loop's order; smoothed levels that have
+// settled are read as constants.
 
 #include "dsp/oscillators/MultiOscillator.h"
 #include "dsp/oscillators/MultiOscillatorKernels.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace SPKit
 {
@@ -38,23 +41,19 @@ void MultiOscillator::renderVectorised (float* left, int n)
 template <bool levelsSettled>
 void MultiOscillator::renderVoices (float* left, int n)
 {
-    const int size = tableSize;
-    const int lastIndex = size - 1;
-    const auto w = (float) size;
+    const auto w = (float) tableSize;
     const float* const sine = sineTable;
     const bool hasFrequencyInput = getFrequencyInput() != nullptr;
     const bool hasDetuneInput = detuneInput != nullptr;
     const float targetFundamental = fundamentalLevel;
     const float targetOdd = oddLevel;
     const float targetEven = evenLevel;
+    const float coefficient = levelCoefficient;
 
     const Float4 cycle (w);
     const Float4 zero (0.0f);
     const Float4 lastPosition (std::nextafter (w, 0.0f));
-    const Int4 lastSample (lastIndex);
-    const Int4 tableEnd (size);
     const Float4 depths = Float4::load_aligned (vibratoScale);
-    const float coefficient = levelCoefficient;
 
     float phase0 = voicePhase[0];
     float increment0 = voiceIncrement[0];
@@ -68,21 +67,101 @@ void MultiOscillator::renderVoices (float* left, int n)
     LFO::FourWide modulatorOutputs (modulators);
 
     // The level and its tables change only with the frequency, at control steps.
-    const float* tables[4];
+    const float* pairs = nullptr;
     float weight = 0.0f;
     bool silentLevel = true;
     const auto chooseTables = [&]
     {
-        std::copy (levelTables, levelTables + 4, tables);
+        pairs = levelPair;
         weight = levelWeight;
         silentLevel = upperLevel == level;
     };
     chooseTables();
 
-    alignas (16) int lower[4];
-    alignas (16) int upper[4];
+    alignas (16) int offsets[4];
 
-    for (int i = 0; i < n; ++i)
+    // One sample; Sounding is false on the silent top level, where only the phases move on.
+    const auto renderSample = [&] (int i, auto sounding) SPKIT_KERNEL_LAMBDA
+    {
+        const Float4 modulation = modulatorOutputs.next();
+
+        if constexpr (! levelsSettled)
+        {
+            fundamentalSmoothed = smooth (targetFundamental, fundamentalSmoothed, coefficient);
+            oddSmoothed = smooth (targetOdd, oddSmoothed, coefficient);
+            evenSmoothed = smooth (targetEven, evenSmoothed, coefficient);
+        }
+
+        // The fundamental, read at voice 0's phase before it advances. Where frac is 0 the upper
+        // sample adds a zero, so i0 + 1 (the guard sample after the last) serves for every i0.
+        const int i0 = (int) phase0;
+        const float frac = phase0 - (float) i0;
+        const float fundamental = ((1.0f - frac) * sine[i0] + frac * sine[i0 + 1]) * (fundamentalSmoothed * fundamentalScale);
+
+        phase0 = phase0 + increment0;
+
+        if (phase0 >= w)
+            phase0 = phase0 - w;
+
+        phases = phases + increments;
+        phases = phases - xsimd::select (phases >= cycle, cycle, zero);
+
+        left[i] = fundamental;
+        silentAt[i] = ! decltype (sounding)::value;
+
+        if constexpr (decltype (sounding)::value)
+        {
+            // Each voice reads its four tables at j and j + 1 in two loads from the interleaved
+            // level pair; the lanes hold odd T, odd T + 1, even T, even T + 1. Where u is 0 the
+            // upper sample adds a zero (no table holds -0), so j + 1 serves for ceil (x)
+            // everywhere, the guard sample standing for sample 0 after the last.
+            const auto readVoice = [pairs] (int offset, Float4 u) SPKIT_KERNEL_LAMBDA
+            {
+                const Float4 atLower = Float4::load_aligned (pairs + offset);
+                const Float4 atUpper = Float4::load_aligned (pairs + offset + 4);
+                return (atUpper - atLower) * u + atLower;
+            };
+
+            const Float4 odd (oddSmoothed);
+            const Float4 even (evenSmoothed);
+            const Float4 weights (weight);
+
+            // Voice 0: no vibrato. Lane 0 mixes level T, lane 1 level T + 1.
+            const int j0 = (int) phase0;
+            const Float4 values0 = readVoice (4 * j0, Float4 (phase0 - (float) j0));
+            const Float4 weighted0 = values0 * Simd::shuffle<0, 0, 0, 0> (odd, even);
+            const Float4 mixes0 = weighted0 + Simd::shuffle<2, 3, 2, 3> (weighted0, weighted0);
+            const Float4 v0 = mixes0 + weights * (Simd::shuffle<1, 1, 1, 1> (mixes0, mixes0) - mixes0);
+            Simd::storeFirst (v0, firstVoiceValues + i, 0);
+
+            // Voices 1 to 4: read positions moved by the vibrato, wrapped once each way, kept inside the table.
+            Float4 x = phases + depths * modulation;
+            x = x + xsimd::select (x < zero, cycle, zero);
+            x = x - xsimd::select (x >= cycle, cycle, zero);
+            x = Simd::minSecondWins (Simd::maxSecondWins (x, zero), lastPosition);
+
+            const Int4 j0s = xsimd::to_int (x); // truncation: the floor, x being at least 0
+            const Float4 us = x - xsimd::to_float (j0s);
+            (j0s << 2).store_aligned (offsets);
+
+            Float4 values1 = readVoice (offsets[0], Simd::shuffle<0, 0, 0, 0> (us, us));
+            Float4 values2 = readVoice (offsets[1], Simd::shuffle<1, 1, 1, 1> (us, us));
+            Float4 values3 = readVoice (offsets[2], Simd::shuffle<2, 2, 2, 2> (us, us));
+            Float4 values4 = readVoice (offsets[3], Simd::shuffle<3, 3, 3, 3> (us, us));
+
+            // Now one table per vector, voices 1 to 4 in the lanes.
+            transpose (values1, values2, values3, values4);
+
+            const Float4 mixLower = values1 * odd + values3 * even;
+            const Float4 mixUpper = values2 * odd + values4 * even;
+            const Float4 v = mixLower + weights * (mixUpper - mixLower);
+            v.store_aligned (unisonValues[i]);
+        }
+    };
+
+    int i = 0;
+
+    while (i < n)
     {
         const bool frequencyStep = hasFrequencyInput && isControlSample();
         const bool detuneStep = hasDetuneInput && i % kControlRateFactor == 0;
@@ -99,99 +178,28 @@ void MultiOscillator::renderVoices (float* left, int n)
             chooseTables();
         }
 
-        const Float4 modulation = modulatorOutputs.next();
+        // The samples up to the next control step run without a call.
+        int end = n;
 
-        if constexpr (! levelsSettled)
+        if (hasDetuneInput)
+            end = std::min (end, (i / kControlRateFactor + 1) * kControlRateFactor);
+
+        if (hasFrequencyInput)
         {
-            fundamentalSmoothed = smooth (targetFundamental, fundamentalSmoothed, coefficient);
-            oddSmoothed = smooth (targetOdd, oddSmoothed, coefficient);
-            evenSmoothed = smooth (targetEven, evenSmoothed, coefficient);
+            end = hasRegularControlSamples() ? std::min (end, i + 1 + samplesUntilControlSample()) : i + 1;
+            skipControlSamples (end - i - 1);
         }
 
-        // The fundamental, read at voice 0's phase before it advances.
-        const int i0 = (int) phase0;
-        const float frac = phase0 - (float) i0;
-        const int i1 = (i0 == lastIndex) ? 0 : ((float) i0 < phase0 ? i0 + 1 : i0);
-        const float fundamental = ((1.0f - frac) * sine[i0] + frac * sine[i1]) * (fundamentalSmoothed * fundamentalScale);
-
-        phase0 = phase0 + increment0;
-
-        if (phase0 >= w)
-            phase0 = phase0 - w;
-
-        phases = phases + increments;
-        phases = phases - xsimd::select (phases >= cycle, cycle, zero);
-
-        left[i] = fundamental;
-        silentAt[i] = silentLevel;
-
         if (silentLevel)
-            continue; // the top level is silent: only the phases move on
-
-        // Voice 0: no vibrato.
-        const int j0 = (int) phase0;
-        const float u = phase0 - (float) j0;
-        int j1 = (float) j0 < phase0 ? j0 + 1 : j0;
-
-        if (j1 == size)
-            j1 = 0;
-
-        const float mixLower0 = readTable (tables[0], j0, j1, u) * oddSmoothed + readTable (tables[2], j0, j1, u) * evenSmoothed;
-        const float mixUpper0 = readTable (tables[1], j0, j1, u) * oddSmoothed + readTable (tables[3], j0, j1, u) * evenSmoothed;
-        const float v0 = mixLower0 + weight * (mixUpper0 - mixLower0);
-
-        // Voices 1 to 4: read positions moved by the vibrato, wrapped once each way, kept inside the table.
-        Float4 x = phases + depths * modulation;
-        x = x + xsimd::select (x < zero, cycle, zero);
-        x = x - xsimd::select (x >= cycle, cycle, zero);
-        x = Simd::minSecondWins (Simd::maxSecondWins (x, zero), lastPosition);
-
-        const Int4 j0s = xsimd::to_int (x); // truncation: the floor, x being at least 0
-        const Float4 us = x - xsimd::to_float (j0s);
-        j0s.store_aligned (lower);
-
-        // Where u is 0 the upper sample does not count, so j0 + 1 serves for ceil (x) except
-        // at the table's last sample, which wraps to 0.
-        Float4 values[4];
-        const bool anyAtLastSample = xsimd::any (j0s == lastSample);
-
-        if (! anyAtLastSample)
         {
-            Float4 atLower[4], atUpper[4];
-            gatherPairs (tables[0], lower, atLower[0], atUpper[0]);
-            gatherPairs (tables[1], lower, atLower[1], atUpper[1]);
-            gatherPairs (tables[2], lower, atLower[2], atUpper[2]);
-            gatherPairs (tables[3], lower, atLower[3], atUpper[3]);
-
-            values[0] = (atUpper[0] - atLower[0]) * us + atLower[0];
-            values[1] = (atUpper[1] - atLower[1]) * us + atLower[1];
-            values[2] = (atUpper[2] - atLower[2]) * us + atLower[2];
-            values[3] = (atUpper[3] - atLower[3]) * us + atLower[3];
+            for (; i < end; ++i)
+                renderSample (i, std::false_type());
         }
         else
         {
-            // ceil (x), wrapped to 0 at the table's end.
-            const Float4 floors = xsimd::to_float (j0s);
-            Int4 j1s = j0s + xsimd::to_int (xsimd::select (floors < x, Float4 (1.0f), zero));
-            j1s = xsimd::select (j1s == tableEnd, Int4 (0), j1s);
-            j1s.store_aligned (upper);
-
-            for (int t = 0; t < 4; ++t)
-            {
-                Float4 atLower, atUpper;
-                gather (tables[t], lower, upper, atLower, atUpper);
-                values[t] = (atUpper - atLower) * us + atLower;
-            }
+            for (; i < end; ++i)
+                renderSample (i, std::true_type());
         }
-
-        const Float4 odd (oddSmoothed);
-        const Float4 even (evenSmoothed);
-        const Float4 mixLower = values[0] * odd + values[2] * even;
-        const Float4 mixUpper = values[1] * odd + values[3] * even;
-        const Float4 v = mixLower + Float4 (weight) * (mixUpper - mixLower);
-
-        firstVoiceValues[i] = v0;
-        v.store_aligned (unisonValues[i]);
     }
 
     voicePhase[0] = phase0;

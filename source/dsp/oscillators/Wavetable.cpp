@@ -6,12 +6,13 @@ namespace SPKit
 {
 
 Wavetable::__rep::__rep (int numTables, int wavetableSize, int designRate, float** odd, float** even,
-                         int* frequencyToTable, int* tableToFrequency, void* storageBlock)
+                         float** pairs, int* frequencyToTable, int* tableToFrequency, void* storageBlock)
     : tableCount (numTables)
     , tableSize (wavetableSize)
     , samplingRate (designRate)
     , oddTables (odd)
     , evenTables (even)
+    , levelPairs (pairs)
     , frq2Table (frequencyToTable)
     , table2Frq (tableToFrequency)
     , storage (storageBlock)
@@ -91,6 +92,11 @@ const float* const* Wavetable::getOddTable() const
 const float* const* Wavetable::getEvenTable() const
 {
     return rep->evenTables;
+}
+
+const float* const* Wavetable::getLevelPairs() const
+{
+    return rep->levelPairs;
 }
 
 const int* Wavetable::getFrq2Table() const

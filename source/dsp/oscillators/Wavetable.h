@@ -16,9 +16,10 @@ public:
         /** An empty representation: no tables, reference count 1. */
         __rep() = default;
 
-        /** Takes ownership of the storage block (tables and pointer arrays) and both frequency maps. */
+        /** Takes ownership of the storage block (tables, interleaved level pairs and pointer arrays)
+            and both frequency maps. */
         __rep (int numTables, int wavetableSize, int designRate, float** oddTables, float** evenTables,
-               int* frq2Table, int* table2Frq, void* storage);
+               float** levelPairs, int* frq2Table, int* table2Frq, void* storage);
 
         /** Frees the storage block and both frequency maps. */
         virtual ~__rep();
@@ -28,6 +29,7 @@ public:
         int samplingRate = 0;
         float** oddTables = nullptr;
         float** evenTables = nullptr;
+        float** levelPairs = nullptr;
         int* frq2Table = nullptr;
         int* table2Frq = nullptr;
         /** Atomic, since hosts create and destroy instances on several threads at once. */
@@ -65,6 +67,11 @@ public:
 
     /** One pointer per level to the table of its even overtones. */
     virtual const float* const* getEvenTable() const;
+
+    /** One pointer per level T to its tables interleaved with those of level T + 1 (the top level
+        with itself), four floats per sample: odd T, odd T + 1, even T, even T + 1. A guard sample
+        equal to the first follows the last, so sample j + 1 can be read for every j in the table. */
+    virtual const float* const* getLevelPairs() const;
 
     /** The level for each whole frequency in Hz at the design rate, 0 to half the design rate. */
     virtual const int* getFrq2Table() const;

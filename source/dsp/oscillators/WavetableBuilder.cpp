@@ -90,6 +90,22 @@ void addOvertone (float* table, const float* phases, int harmonic)
     }
 }
 
+/** Interleaves the odd and even tables of each level with those of the level above (the top level
+    with itself), sample by sample, and repeats sample 0 after the last. */
+void interleaveLevelPairs (float* const* oddTables, float* const* evenTables, float* const* levelPairs)
+{
+    for (int level = 0; level < numTables; ++level)
+    {
+        const int upper = level + 1 < numTables ? level + 1 : level;
+        const float* const sources[] = { oddTables[level], oddTables[upper], evenTables[level], evenTables[upper] };
+        float* pair = levelPairs[level];
+
+        for (int j = 0; j <= tableSize; ++j)
+            for (const float* source : sources)
+                *pair++ = source[j < tableSize ? j : 0];
+    }
+}
+
 struct FreeDeleter
 {
     void operator() (void* block) const
@@ -102,22 +118,28 @@ struct FreeDeleter
 
 Wavetable buildWavetableSet()
 {
-    // One block: the two pointer arrays, then the tables as odd 0, even 0, odd 1, even 1, ...
-    const size_t pointerBytes = 2 * numTables * sizeof (float*);
+    // One block: the three pointer arrays, then the tables as odd 0, even 0, odd 1, even 1, ...,
+    // then the interleaved level pairs (four floats per sample, one guard sample each).
+    constexpr size_t pairLength = (size_t) 4 * (tableSize + 1);
+    const size_t pointerBytes = 3 * numTables * sizeof (float*);
     const size_t tableBytes = (size_t) 2 * numTables * tableSize * sizeof (float);
-    std::unique_ptr<void, FreeDeleter> storage (std::aligned_alloc (16, pointerBytes + tableBytes));
+    const size_t pairBytes = numTables * pairLength * sizeof (float);
+    std::unique_ptr<void, FreeDeleter> storage (std::aligned_alloc (16, pointerBytes + tableBytes + pairBytes));
 
     if (storage == nullptr)
         throw std::bad_alloc();
 
     auto** oddTables = static_cast<float**> (storage.get());
     auto** evenTables = oddTables + numTables;
+    auto** levelPairs = evenTables + numTables;
     auto* samples = reinterpret_cast<float*> (static_cast<char*> (storage.get()) + pointerBytes);
+    float* pairSamples = samples + (size_t) 2 * numTables * tableSize;
 
     for (int level = 0; level < numTables; ++level)
     {
         oddTables[level] = samples + (2 * level) * tableSize;
         evenTables[level] = samples + (2 * level + 1) * tableSize;
+        levelPairs[level] = pairSamples + level * pairLength;
     }
 
     auto frq2Table = std::make_unique<int[]> (halfDesignRate + 1);
@@ -171,8 +193,9 @@ Wavetable buildWavetableSet()
         frq2Table[frequency] = 0;
 
     table2Frq[0] = 0;
+    interleaveLevelPairs (oddTables, evenTables, levelPairs);
 
-    auto* rep = new Wavetable::__rep (numTables, tableSize, designRate, oddTables, evenTables,
+    auto* rep = new Wavetable::__rep (numTables, tableSize, designRate, oddTables, evenTables, levelPairs,
                                       frq2Table.release(), table2Frq.release(), storage.release());
     return Wavetable (rep);
 }

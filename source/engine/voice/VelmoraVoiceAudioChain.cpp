@@ -133,6 +133,9 @@ void VelmoraVoice::buildAudioChains()
     spreadFilterL.pairWith (spreadFilterR);
     phaserBypassL.pairWith (phaserBypassR);
     phaserL.pairWith (phaserR);
+
+    // The high-pass pair runs the low-pass pair in its own loop: their recursions overlap.
+    highPassL.runWithLowPassInputs (lowPassL);
 }
 
 void VelmoraVoice::buildDelaySection()

@@ -180,3 +180,118 @@ TEST (ChannelPair, PairedFiltersGiveTheSamplesOfLoneOnes)
         EXPECT_EQ (countDifferences<BiQuad> (-60.0f, 60.0f, controlled, biQuadChange), 0);
     }
 }
+
+namespace
+{
+/** One channel of a resonant low-pass feeding a state-variable filter. */
+template <typename StateVariable>
+struct Cascade
+{
+    Cascade (uint32_t seed)
+        : lowPassControl (20.0f, 20000.0f, seed)
+        , control (20.0f, 20000.0f, seed + 1)
+    {
+        lowPass.setInput (&source);
+        filter.setInput (&lowPass);
+        filter.setSamplingRate (kRate);
+    }
+
+    InputAdapter source;
+    HeldSteps lowPassControl, control;
+    ResonantLowPass lowPass;
+    StateVariable filter;
+};
+
+/** Runs lone cascades and both channels' cascades in one loop side by side under the same random
+    settings; returns the number of blocks that differ. */
+template <typename StateVariable>
+int countCascadeDifferences (bool controlled)
+{
+    Cascade<StateVariable> lone[2] = { { 3 }, { 5 } };
+    Cascade<StateVariable> fused[2] = { { 3 }, { 5 } };
+    fused[0].lowPass.pairWith (fused[1].lowPass);
+    fused[0].filter.pairWith (fused[1].filter);
+
+    if (controlled)
+    {
+        for (auto* c : { &lone[0], &lone[1], &fused[0], &fused[1] })
+        {
+            c->lowPass.setCutOffInput (&c->lowPassControl);
+            c->filter.setCutOffInput (&c->control);
+        }
+    }
+
+    fused[0].filter.runWithLowPassInputs (fused[0].lowPass);
+
+    Random random{ 11 };
+    std::vector<float> in[2], out ((size_t) kMaxBlockSize), fusedOut ((size_t) kMaxBlockSize);
+    int differences = 0;
+
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        const int n = 1 + random.below (kMaxBlockSize);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            in[ch].resize ((size_t) n);
+
+            for (auto& x : in[ch])
+                x = random.uniform (-1.0f, 1.0f);
+
+            lone[ch].source.setSource (in[ch].data(), n);
+            fused[ch].source.setSource (in[ch].data(), n);
+        }
+
+        if (random.uniform (0.0f, 1.0f) < 0.05f)
+        {
+            const int ch = random.below (2);
+            const bool onLowPass = random.below (2) == 0;
+            const bool resonance = random.below (2) == 0;
+            const float value = resonance ? random.uniform (0.0f, 1.0f) : random.uniform (20.0f, 20000.0f);
+
+            for (auto* c : { &lone[ch], &fused[ch] })
+            {
+                if (onLowPass)
+                    resonance ? c->lowPass.setResonance (value) : c->lowPass.setCutOff (value);
+                else
+                    resonance ? c->filter.setResonance (value) : c->filter.setCutOff (value);
+            }
+        }
+
+        // Other update intervals, including 0 (a single control sample, then none), now and then.
+        if (controlled && random.uniform (0.0f, 1.0f) < 0.02f)
+        {
+            const int ch = random.below (2);
+            const bool onLowPass = random.below (2) == 0;
+            const int interval = random.below (12);
+
+            for (auto* c : { &lone[ch], &fused[ch] })
+                onLowPass ? c->lowPass.setUpdateInterval (interval) : c->filter.setUpdateInterval (interval);
+        }
+
+        // Either channel may be pulled first.
+        const int first = random.below (2);
+
+        for (const int ch : { first, 1 - first })
+        {
+            lone[ch].filter.process (out.data(), n);
+            fused[ch].filter.process (fusedOut.data(), n);
+            differences += std::memcmp (out.data(), fusedOut.data(), sizeof (float) * (size_t) n) != 0 ? 1 : 0;
+        }
+    }
+
+    return differences;
+}
+} // namespace
+
+TEST (ChannelPair, LowPassAndStateVariablePairsInOneLoopGiveTheSamplesOfLoneFilters)
+{
+    const SPKitTest::ScopedFlushToZero ftz;
+
+    for (const bool controlled : { false, true })
+    {
+        SCOPED_TRACE (controlled ? "with control inputs" : "fixed");
+        EXPECT_EQ (countCascadeDifferences<ChamberlinHighPass> (controlled), 0);
+        EXPECT_EQ (countCascadeDifferences<ChamberlinBandPass> (controlled), 0);
+    }
+}

@@ -131,14 +131,17 @@ TEST (MultiOscillatorSimd, VectorisedVoicesMatchTheScalarReference)
         const char* name;
         float detune, vibratoLevel, vibratoSpread, shape, modulation;
         bool frequencyInput;
-        float pitchSwing; // Hz either way of 0
+        float pitchSwing;  // Hz either way of 0
+        float detuneSwing; // of an audio-rate detune input either way of 0; 0: no such input
     };
 
     const Case cases[] = {
-        { "detuned with vibrato", 0.01f, 1.0f, 0.7f, 0.0f, 0.0f, false, 300.0f },
-        { "locked with shape and gliding pitch", 0.0f, 0.5f, 0.0f, 0.3f, 0.0f, true, 300.0f },
-        { "modulation frequency", 0.0f, 1.0f, 1.0f, 0.6f, 90.0f, true, 300.0f },
-        { "gliding in and out of the silent top level", 0.005f, 0.3f, 0.5f, 0.0f, 0.0f, true, 14000.0f },
+        { "detuned with vibrato", 0.01f, 1.0f, 0.7f, 0.0f, 0.0f, false, 300.0f, 0.0f },
+        { "locked with shape and gliding pitch", 0.0f, 0.5f, 0.0f, 0.3f, 0.0f, true, 300.0f, 0.0f },
+        { "modulation frequency", 0.0f, 1.0f, 1.0f, 0.6f, 90.0f, true, 300.0f, 0.0f },
+        { "gliding in and out of the silent top level", 0.005f, 0.3f, 0.5f, 0.0f, 0.0f, true, 14000.0f, 0.0f },
+        { "detune input without pitch input", 0.0f, 0.5f, 0.3f, 0.0f, 0.0f, false, 0.0f, 0.02f },
+        { "detune input and gliding pitch", 0.0f, 0.5f, 0.3f, 0.2f, 0.0f, true, 300.0f, 0.02f },
     };
 
     ScopedFlushToZero ftz;
@@ -146,6 +149,7 @@ TEST (MultiOscillatorSimd, VectorisedVoicesMatchTheScalarReference)
     for (const auto& c : cases)
     {
         SineSource pitchA (3.0, c.pitchSwing), pitchB (3.0, c.pitchSwing);
+        SineSource detuneA (5.0, c.detuneSwing), detuneB (5.0, c.detuneSwing);
         MultiOscillator vectorised, scalar;
         scalar.setVectorised (false);
 
@@ -161,6 +165,9 @@ TEST (MultiOscillatorSimd, VectorisedVoicesMatchTheScalarReference)
 
             if (c.frequencyInput)
                 osc->setFrequencyInput (osc == &scalar ? &pitchB : &pitchA); // the negative half holds at 0
+
+            if (c.detuneSwing > 0.0f)
+                osc->setDetuneInput (osc == &scalar ? &detuneB : &detuneA);
         }
 
         for (int block = 0; block < 400; ++block)

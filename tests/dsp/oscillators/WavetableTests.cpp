@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -142,6 +144,38 @@ TEST_F (WavetableSetTest, EveryTableStartsAtZero)
         EXPECT_EQ (wavetable.getOddTable()[level][0], 0.0f);
         EXPECT_EQ (wavetable.getEvenTable()[level][0], 0.0f);
     }
+}
+
+TEST_F (WavetableSetTest, LevelPairsInterleaveEachLevelWithTheOneAboveAndRepeatTheFirstSample)
+{
+    for (int level = 0; level < 256; ++level)
+    {
+        const int upper = std::min (level + 1, 255);
+        const float* const tables[] = { wavetable.getOddTable()[level], wavetable.getOddTable()[upper],
+                                        wavetable.getEvenTable()[level], wavetable.getEvenTable()[upper] };
+        const float* pair = wavetable.getLevelPairs()[level];
+        int mismatches = 0;
+
+        for (int j = 0; j <= tableSize; ++j)
+            for (int t = 0; t < 4; ++t)
+                mismatches += std::memcmp (pair + 4 * j + t, tables[t] + j % tableSize, sizeof (float)) != 0;
+
+        EXPECT_EQ (mismatches, 0) << "level " << level;
+    }
+}
+
+// The oscillator reads sample j + 1 even where the position is exactly j; the zero it adds there
+// leaves every table value as it is only while no table holds -0.
+TEST_F (WavetableSetTest, NoTableHoldsNegativeZero)
+{
+    int negativeZeros = 0;
+
+    for (int level = 0; level < 256; ++level)
+        for (const float* table : { wavetable.getOddTable()[level], wavetable.getEvenTable()[level] })
+            for (int j = 0; j < tableSize; ++j)
+                negativeZeros += table[j] == 0.0f && std::signbit (table[j]);
+
+    EXPECT_EQ (negativeZeros, 0);
 }
 
 TEST_F (WavetableSetTest, MatchesThePlainSineBuildWithinOneMillionth)
