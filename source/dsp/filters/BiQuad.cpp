@@ -4,6 +4,7 @@
 
 #include "dsp/filters/BiQuad.h"
 #include "dsp/graph/SameValue.h"
+#include "dsp/simd/Vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -354,39 +355,42 @@ void BiQuad::filterPair (float* buffer, BiQuad& other, float* otherBuffer, int b
         return;
     }
 
-    // The same steps as filter, once for each channel.
-    const float c0 = b0, c1 = b1, c2 = b2, d1 = a1, d2 = a2;
-    float in1 = x1, in2 = x2, out1 = y1, out2 = y2;
-    const float e0 = other.b0, e1 = other.b1, e2 = other.b2, f1 = other.a1, f2 = other.a2;
-    float otherIn1 = other.x1, otherIn2 = other.x2, otherOut1 = other.y1, otherOut2 = other.y2;
+    // The same steps as filter, both channels in the lanes of one vector: lane 0 this channel,
+    // lane 1 the other (lanes 2 and 3 idle).
+    using Simd::Float4;
+    const auto channels = [] (float thisChannel, float otherChannel)
+    { return Float4 ({ thisChannel, otherChannel, 0.0f, 0.0f }); };
+
+    const Float4 c0 = channels (b0, other.b0), c1 = channels (b1, other.b1), c2 = channels (b2, other.b2);
+    const Float4 d1 = channels (a1, other.a1), d2 = channels (a2, other.a2);
+    Float4 in1 = channels (x1, other.x1), in2 = channels (x2, other.x2);
+    Float4 out1 = channels (y1, other.y1), out2 = channels (y2, other.y2);
 
     for (int i = begin; i < end; ++i)
     {
-        const float x = buffer[i];
-        const float y = c0 * x + c1 * in1 + c2 * in2 - d1 * out1 - d2 * out2;
+        const Float4 x = channels (buffer[i], otherBuffer[i]);
+        const Float4 y = c0 * x + c1 * in1 + c2 * in2 - d1 * out1 - d2 * out2;
         in2 = in1;
         in1 = x;
         out2 = out1;
         out1 = y;
-        buffer[i] = y;
-
-        const float u = otherBuffer[i];
-        const float v = e0 * u + e1 * otherIn1 + e2 * otherIn2 - f1 * otherOut1 - f2 * otherOut2;
-        otherIn2 = otherIn1;
-        otherIn1 = u;
-        otherOut2 = otherOut1;
-        otherOut1 = v;
-        otherBuffer[i] = v;
+        Simd::storeFirst (y, buffer + i, 0);
+        Simd::storeFirst (Simd::shuffle<1, 1, 1, 1> (y, y), otherBuffer + i, 0);
     }
 
-    x1 = in1;
-    x2 = in2;
-    y1 = out1;
-    y2 = out2;
-    other.x1 = otherIn1;
-    other.x2 = otherIn2;
-    other.y1 = otherOut1;
-    other.y2 = otherOut2;
+    alignas (16) float memory[4][4];
+    in1.store_aligned (memory[0]);
+    in2.store_aligned (memory[1]);
+    out1.store_aligned (memory[2]);
+    out2.store_aligned (memory[3]);
+    x1 = memory[0][0];
+    x2 = memory[1][0];
+    y1 = memory[2][0];
+    y2 = memory[3][0];
+    other.x1 = memory[0][1];
+    other.x2 = memory[1][1];
+    other.y1 = memory[2][1];
+    other.y2 = memory[3][1];
 }
 
 void BiQuad::pairWith (BiQuad& other)

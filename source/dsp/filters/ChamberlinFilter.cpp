@@ -4,6 +4,7 @@
 #include "dsp/filters/ChamberlinFilter.h"
 #include "dsp/filters/ResonantLowPass.h"
 #include "dsp/graph/SameValue.h"
+#include "dsp/simd/Vector.h"
 
 #include <cmath>
 
@@ -141,47 +142,50 @@ void ChamberlinFilter::filterPair (float* buffer, ChamberlinFilter& other, float
     const float* cutoffs = getControlValues();
     const float* otherCutoffs = other.getControlValues();
 
-    // The same steps as filterBlock, once for each channel.
-    float low = lowState, band = bandState;
-    float coefficient = f, damping = q, scale = inputScale;
-    float otherLow = other.lowState, otherBand = other.bandState;
-    float otherCoefficient = other.f, otherDamping = other.q, otherScale = other.inputScale;
+    // The same steps as filterBlock, both channels in the lanes of one vector: lane 0 this
+    // channel, lane 1 the other (lanes 2 and 3 idle).
+    using Simd::Float4;
+    const auto channels = [] (float thisChannel, float otherChannel)
+    { return Float4 ({ thisChannel, otherChannel, 0.0f, 0.0f }); };
+
+    Float4 low = channels (lowState, other.lowState), band = channels (bandState, other.bandState);
+    Float4 coefficient = channels (f, other.f), damping = channels (q, other.q), scale = channels (inputScale, other.inputScale);
 
     for (int i = 0; i < n; ++i)
     {
-        if (controlled && isControlSample() && ! repeatsControlCutoff (cutoffs[i]))
-        {
+        const bool change = controlled && isControlSample() && ! repeatsControlCutoff (cutoffs[i]);
+        const bool otherChange = otherControlled && other.isControlSample() && ! other.repeatsControlCutoff (otherCutoffs[i]);
+
+        if (change)
             applyControlCutoff (cutoffs[i]);
-            coefficient = f;
-            damping = q;
-            scale = inputScale;
-        }
 
-        if (otherControlled && other.isControlSample() && ! other.repeatsControlCutoff (otherCutoffs[i]))
-        {
+        if (otherChange)
             other.applyControlCutoff (otherCutoffs[i]);
-            otherCoefficient = other.f;
-            otherDamping = other.q;
-            otherScale = other.inputScale;
+
+        if (change || otherChange)
+        {
+            coefficient = channels (f, other.f);
+            damping = channels (q, other.q);
+            scale = channels (inputScale, other.inputScale);
         }
 
-        const float x = buffer[i];
+        const Float4 x = channels (buffer[i], otherBuffer[i]);
         low = low + coefficient * band;
-        const float high = scale * x - low - damping * band;
+        const Float4 high = scale * x - low - damping * band;
         band = coefficient * high + band;
-        buffer[i] = BandOutput ? band : high;
 
-        const float y = otherBuffer[i];
-        otherLow = otherLow + otherCoefficient * otherBand;
-        const float otherHigh = otherScale * y - otherLow - otherDamping * otherBand;
-        otherBand = otherCoefficient * otherHigh + otherBand;
-        otherBuffer[i] = BandOutput ? otherBand : otherHigh;
+        const Float4 out = BandOutput ? band : high;
+        Simd::storeFirst (out, buffer + i, 0);
+        Simd::storeFirst (Simd::shuffle<1, 1, 1, 1> (out, out), otherBuffer + i, 0);
     }
 
-    lowState = low;
-    bandState = band;
-    other.lowState = otherLow;
-    other.bandState = otherBand;
+    alignas (16) float lanes[2][4];
+    low.store_aligned (lanes[0]);
+    band.store_aligned (lanes[1]);
+    lowState = lanes[0][0];
+    bandState = lanes[1][0];
+    other.lowState = lanes[0][1];
+    other.bandState = lanes[1][1];
 }
 
 template <bool BandOutput>

@@ -1,12 +1,11 @@
-// The four-wide loop of MultiOscillator: voice 0 and the fundamental run as in the scalar loop,
-// voices 1 to 4 and their vibrato modulators run in the four lanes of vectors. The
-// modulators are stepped inside the loop (their results do not depend on it), so their serial
-// recursion overlaps with the table reads. Each voice reads its four tables with two loads from
-// the set's interleaved level pair. The running state stays in registers and is handed back to
-// the members only around the control steps that read or change it; the samples between two
-// control steps run without a call. The voices' values are then weighted and added up four
-// samples at a time, each sample's sum in the scalar loop's order; smoothed levels that have
-// settled are read as constants.
+// The four-wide loop of MultiOscillator: the fundamental runs as in the scalar loop, voices 1 to
+// 4 and their vibrato modulators run in the four lanes of vectors. The modulators are stepped
+// inside the loop (their results do not depend on it), so their serial recursion overlaps with the
+// table reads. Every voice, voice 0 included, reads its four tables with two loads from the set's
+// interleaved level pair. The running state stays in registers and is handed back to the members
+// only around the control steps that read or change it; the samples between two control steps run
+// without a call. The voices' values are then weighted and added up four samples at a time, each
+// sample's sum in the scalar loop's order; smoothed levels that have settled are read as constants.
 
 #include "dsp/oscillators/MultiOscillator.h"
 #include "dsp/oscillators/MultiOscillatorKernels.h"
