@@ -2,6 +2,8 @@
 
 #include "dsp/simd/Vector.h"
 
+#include <type_traits>
+
 namespace SPKit
 {
 
@@ -125,9 +127,108 @@ public:
     template <typename V, typename LoadPair, typename StorePair, typename StoreTwoPairs, typename ReadInputs, typename WriteOutputs>
     void runLookAhead (int numSteps, LoadPair loadPair, StorePair storePair, StoreTwoPairs storeTwoPairs, ReadInputs readInputs, WriteOutputs writeOutputs);
 
-private:
-    static constexpr int numVectors = NumCoefs / 4;
+    //==============================================================================
+    // A block may also run in pieces, so that a chain of stages can pass small pieces on while
+    // they are still in the cache: beginRun loads the filter memory into a run, each continueRun
+    // carries the pipeline on to a later iteration, and endRun stores the memory back. Every
+    // element sees the same operations as in one runSkewedLanes or runLookAhead call over the
+    // whole block, however the block is cut.
 
+    static constexpr int numVectors = NumCoefs / 4;
+    static constexpr int numSections = NumCoefs / 2;
+
+    /** Iterations the pipeline's output trails its input by: the skewed lanes' last vector, in
+        steps, or the look-ahead kernel's last section, in pairs of steps. */
+    static constexpr int pipelineDelay = kernel == HalfBandKernel::skewedLanes ? 2 * numVectors - 1 : numSections - 1;
+
+    /** Steps one iteration of the kernel takes: one for the skewed lanes, a pair for look-ahead. */
+    static constexpr int stepsPerIteration = kernel == HalfBandKernel::skewedLanes ? 1 : 2;
+
+    /** The skewed lanes' registers while a block runs in pieces. */
+    template <typename V>
+    struct SkewedRun
+    {
+        V coef[numVectors > 0 ? numVectors : 1];
+        V xPrevious[numVectors > 0 ? numVectors : 1];
+        V yPrevious[numVectors > 0 ? numVectors : 1];
+        int numIterations = 0;
+        int iteration = 0;
+    };
+
+    /** The look-ahead kernel's registers while a block runs in pieces. */
+    template <typename V>
+    struct LookAheadRun
+    {
+        V inputPrevious;
+        V uPrevious[numSections], vPrevious[numSections], yPrevious[numSections], yBeforePrevious[numSections];
+        V a[numSections], aSquared[numSections], aFourth[numSections];
+        int numIterations = 0;
+        int iteration = 0;
+    };
+
+    /** The run of this stage's kernel. */
+    template <typename V>
+    using Run = std::conditional_t<kernel == HalfBandKernel::skewedLanes, SkewedRun<V>, LookAheadRun<V>>;
+
+    /** Starts a block of numSteps steps (for look-ahead an even number) from the filter memory. */
+    template <typename V>
+    void beginRun (SkewedRun<V>& run, int numSteps) const;
+
+    template <typename V>
+    void beginRun (LookAheadRun<V>& run, int numSteps) const;
+
+    /** Runs iterations up to endIteration (at most numIterations + pipelineDelay), with the
+        callbacks of runSkewedLanes. */
+    template <typename V, typename MakeInput, typename WriteOutputs>
+    static void continueRun (SkewedRun<V>& run, int endIteration, MakeInput makeInput, WriteOutputs writeOutputs);
+
+    /** Runs iterations up to endIteration (at most numIterations + pipelineDelay), with the
+        callbacks of runLookAhead. */
+    template <typename V, typename LoadPair, typename StorePair, typename StoreTwoPairs>
+    static void continueRun (LookAheadRun<V>& run, int endIteration, LoadPair loadPair, StorePair storePair, StoreTwoPairs storeTwoPairs);
+
+    /** Stores the filter memory of a finished run. */
+    template <typename V>
+    void endRun (const SkewedRun<V>& run);
+
+    template <typename V>
+    void endRun (const LookAheadRun<V>& run);
+
+    /** Steps of a run whose input the kernel has taken. */
+    template <typename R>
+    static int stepsTaken (const R& run) noexcept
+    {
+        const int taken = run.iteration < run.numIterations ? run.iteration : run.numIterations;
+        return stepsPerIteration * taken;
+    }
+
+    /** Steps of a run whose outputs the kernel has written. */
+    template <typename R>
+    static int stepsDone (const R& run) noexcept
+    {
+        const int done = run.iteration - pipelineDelay;
+        return stepsPerIteration * (done < 0 ? 0 : (done > run.numIterations ? run.numIterations : done));
+    }
+
+    /** The iteration to run to with inputs for stepsAvailable steps: the end of the block once it
+        has all its inputs; otherwise, for look-ahead, one that leaves pairs of output pairs, so
+        that output blocks of four steps stay whole. */
+    template <typename R>
+    static int iterationFor (const R& run, int stepsAvailable) noexcept
+    {
+        const int available = stepsAvailable / stepsPerIteration;
+
+        if (available >= run.numIterations)
+            return run.numIterations + pipelineDelay;
+
+        if constexpr (kernel == HalfBandKernel::lookAhead)
+            if (available > pipelineDelay)
+                return available - ((available - pipelineDelay) & 1);
+
+        return available;
+    }
+
+private:
     /** State lane of a section: vector g holds sections g (lanes 0-1) and g + numVectors
         (lanes 2-3) of both paths; otherwise the sections simply follow each other. */
     static constexpr int laneOf (int section, int path)
