@@ -30,24 +30,30 @@ struct StereoDriveStages
         stages together stay in the first-level cache. */
     static constexpr int piece = 32;
 
-    /** Base-rate samples the stages' pipelines and whole blocks of four can hold back from a
-        piece, all stages together (about 16), with room to spare. */
+    /** Base-rate samples the stages' pipelines and pairs of steps can hold back from a piece, all
+        stages together (about 16), with room to spare. */
     static constexpr int heldBack = 32;
 
     /** Samples a buffer between two stages holds per channel: what a piece and the samples held
         back bring, at the highest rate. */
     static constexpr int bufferSamples = kHiirOversampling * (piece + heldBack);
 
-    /** Samples of both channels between two stages, interleaved, from the first sample the next
-        stage has not taken yet (rounded down to a block of four). */
+    /** Samples of both channels between two stages, from the first sample the next stage has not
+        taken yet (rounded down to a multiple of four, where every layout starts a block of eight
+        floats). */
     struct Buffer
     {
-        alignas (32) float samples[2 * bufferSamples + InterleavedChannels::padding] = {};
+        alignas (32) float samples[2 * bufferSamples + PairedChannels::padding] = {};
         int first = 0;   ///< block sample held at samples[0]
         int written = 0; ///< block samples written so far
         int taken = 0;   ///< block samples the next stage has taken
 
-        SPKIT_KERNEL_INLINE InterleavedChannels view() noexcept
+        SPKIT_KERNEL_INLINE PairedChannels paired() noexcept
+        {
+            return { samples, first };
+        }
+
+        SPKIT_KERNEL_INLINE AlternateChannels alternate() noexcept
         {
             return { samples, first };
         }
@@ -75,13 +81,16 @@ struct StereoDriveStages
     HiirStages<HalfBandUpsampler2x, 2> up;
     HiirStages<HalfBandDownsampler2x, 2> down;
 
-    // Outputs of the up stages (the last one shaped in place) and of the down stages but the last.
+    // Outputs of the up stages (the last one shaped in place), paired, and of the down stages but
+    // the last, alternating.
     Buffer up16, up8, up4, up2, down2, down4, down8;
 };
 
 /** Up-samples both channels of preFiltered by 16, shapes them and down-samples them into wet;
-    the channels lie kMaxBlockSize apart in both. */
-template <typename V>
+    the channels lie kMaxBlockSize apart in both. The 16-coefficient stages run both channels in
+    vectors of type V (two groups of four lanes), the other stages in vectors of type V4 (four
+    lanes: both paths of both channels), the shaper in vectors of type V. */
+template <typename V, typename V4>
 void renderStereoDrive (StereoDriveStages& s, const float* preFiltered, float* wet, int n)
 {
     if (n <= 0)
@@ -90,23 +99,23 @@ void renderStereoDrive (StereoDriveStages& s, const float* preFiltered, float* w
     auto& up = s.up;
     auto& down = s.down;
 
-    typename decltype (up.stage16)::template Run<V> up16;
-    typename decltype (up.stage8)::template Run<V> up8;
-    typename decltype (up.stage4)::template Run<V> up4;
-    typename decltype (up.stage2)::template Run<V> up2;
-    typename decltype (down.stage2)::template Run<V> down2;
-    typename decltype (down.stage4)::template Run<V> down4;
-    typename decltype (down.stage8)::template Run<V> down8;
-    typename decltype (down.stage16)::template Run<V> down16;
+    typename decltype (up.stage16)::AllPass::template SkewedRun<V> up16;
+    typename decltype (up.stage8)::AllPass::template SteppedRun<V4> up8;
+    typename decltype (up.stage4)::AllPass::template SteppedRun<V4> up4;
+    typename decltype (up.stage2)::AllPass::template SteppedRun<V4> up2;
+    typename decltype (down.stage2)::AllPass::template SteppedRun<V4> down2;
+    typename decltype (down.stage4)::AllPass::template SteppedRun<V4> down4;
+    typename decltype (down.stage8)::AllPass::template SteppedRun<V4> down8;
+    typename decltype (down.stage16)::AllPass::template SkewedRun<V> down16;
 
-    up.stage16.template beginRun<V> (up16, n);
-    up.stage8.template beginRun<V> (up8, 2 * n);
-    up.stage4.template beginRun<V> (up4, 4 * n);
-    up.stage2.template beginRun<V> (up2, 8 * n);
-    down.stage2.template beginRun<V> (down2, 8 * n);
-    down.stage4.template beginRun<V> (down4, 4 * n);
-    down.stage8.template beginRun<V> (down8, 2 * n);
-    down.stage16.template beginRun<V> (down16, n);
+    up.stage16.beginRun (up16, n);
+    up.stage8.beginRun (up8, 2 * n);
+    up.stage4.beginRun (up4, 4 * n);
+    up.stage2.beginRun (up2, 8 * n);
+    down.stage2.beginRun (down2, 8 * n);
+    down.stage4.beginRun (down4, 4 * n);
+    down.stage8.beginRun (down8, 2 * n);
+    down.stage16.beginRun (down16, n);
 
     for (auto* buffer : { &s.up16, &s.up8, &s.up4, &s.up2, &s.down2, &s.down4, &s.down8 })
         buffer->start();
@@ -120,40 +129,41 @@ void renderStereoDrive (StereoDriveStages& s, const float* preFiltered, float* w
         end = end + StereoDriveStages::piece < n ? end + StereoDriveStages::piece : n;
 
         // Each stage takes what its predecessor has written, the first up to the piece's end.
-        const auto pass = [] (auto& stage, auto& run, StereoDriveStages::Buffer& to, auto from, int available) SPKIT_KERNEL_LAMBDA
-        {
-            to.written = stage.template continueRun<V> (run, to.view(), from, available);
-            return stage.template inputTaken<V> (run);
-        };
+        s.up16.written = up.stage16.continueRun (up16, s.up16.paired(), input, end);
 
-        pass (up.stage16, up16, s.up16, input, end);
-        s.up16.taken = pass (up.stage8, up8, s.up8, s.up16.view(), s.up16.written);
-        s.up8.taken = pass (up.stage4, up4, s.up4, s.up8.view(), s.up8.written);
-        s.up4.taken = pass (up.stage2, up2, s.up2, s.up4.view(), s.up4.written);
+        s.up8.written = up.stage8.continueRun (up8, s.up8.paired(), s.up16.paired(), s.up16.written);
+        s.up16.taken = up.stage8.inputTaken (up8);
+        s.up4.written = up.stage4.continueRun (up4, s.up4.paired(), s.up8.paired(), s.up8.written);
+        s.up8.taken = up.stage4.inputTaken (up4);
+        s.up2.written = up.stage2.continueRun (up2, s.up2.paired(), s.up4.paired(), s.up4.written);
+        s.up4.taken = up.stage2.inputTaken (up2);
 
-        // The up stages write whole blocks of four, two channels to a vector of eight floats.
-        const int shapeTo = s.up2.written;
-        TubeShaper::shapeBlock<V> (s.up2.view().at (shaped), 2 * (shapeTo - shaped));
+        // Whole blocks of four samples of both channels: vectors of eight floats.
+        const int shapeTo = s.up2.written & ~3;
+        TubeShaper::shapeBlock<V> (s.up2.paired().at (shaped), 2 * (shapeTo - shaped));
         shaped = shapeTo;
 
-        s.up2.taken = pass (down.stage2, down2, s.down2, s.up2.view(), shaped);
-        s.down2.taken = pass (down.stage4, down4, s.down4, s.down2.view(), s.down2.written);
-        s.down4.taken = pass (down.stage8, down8, s.down8, s.down4.view(), s.down4.written);
-        down.stage16.template continueRun<V> (down16, output, s.down8.view(), s.down8.written);
-        s.down8.taken = down.stage16.template inputTaken<V> (down16);
+        s.down2.written = down.stage2.continueRun (down2, s.down2.alternate(), s.up2.paired(), shaped);
+        s.up2.taken = down.stage2.inputTaken (down2);
+        s.down4.written = down.stage4.continueRun (down4, s.down4.alternate(), s.down2.alternate(), s.down2.written);
+        s.down2.taken = down.stage4.inputTaken (down4);
+        s.down8.written = down.stage8.continueRun (down8, s.down8.alternate(), s.down4.alternate(), s.down4.written);
+        s.down4.taken = down.stage8.inputTaken (down8);
+        down.stage16.continueRun (down16, output, s.down8.alternate(), s.down8.written);
+        s.down8.taken = down.stage16.inputTaken (down16);
 
         for (auto* buffer : { &s.up16, &s.up8, &s.up4, &s.up2, &s.down2, &s.down4, &s.down8 })
             buffer->compact();
     }
 
-    up.stage16.template endRun<V> (up16);
-    up.stage8.template endRun<V> (up8);
-    up.stage4.template endRun<V> (up4);
-    up.stage2.template endRun<V> (up2);
-    down.stage2.template endRun<V> (down2);
-    down.stage4.template endRun<V> (down4);
-    down.stage8.template endRun<V> (down8);
-    down.stage16.template endRun<V> (down16);
+    up.stage16.endRun (up16);
+    up.stage8.endRun (up8);
+    up.stage4.endRun (up4);
+    up.stage2.endRun (up2);
+    down.stage2.endRun (down2);
+    down.stage4.endRun (down4);
+    down.stage8.endRun (down8);
+    down.stage16.endRun (down16);
 }
 
 }

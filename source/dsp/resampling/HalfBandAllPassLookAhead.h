@@ -62,6 +62,7 @@ template <int NumCoefs, int NumChannels>
 template <typename V, typename LoadPair, typename StorePair, typename StoreTwoPairs>
 void HalfBandAllPassPair<NumCoefs, NumChannels>::continueRun (LookAheadRun<V>& run, int endIteration, LoadPair loadPair, StorePair storePair, StoreTwoPairs storeTwoPairs)
 {
+    constexpr int pipelineDelay = LookAheadRun<V>::pipelineDelay;
     const int numPairs = run.numIterations;
     int iteration = run.iteration;
 
@@ -136,7 +137,9 @@ void HalfBandAllPassPair<NumCoefs, NumChannels>::continueRun (LookAheadRun<V>& r
             }
 
             uPrevious[section] = u;
-            vPrevious[section] = v;
+
+            if constexpr (lookAheadDepth != 2)
+                vPrevious[section] = v;
             yBeforePrevious[section] = yPrevious[section];
             yPrevious[section] = y;
 
@@ -210,7 +213,7 @@ void HalfBandAllPassPair<NumCoefs, NumChannels>::runLookAhead (int numSteps, Loa
     {
         LookAheadRun<V> run;
         beginRun (run, 2 * numPairs);
-        continueRun (run, numPairs + pipelineDelay, loadPair, storePair, storeTwoPairs);
+        continueRun (run, numPairs + LookAheadRun<V>::pipelineDelay, loadPair, storePair, storeTwoPairs);
         endRun (run);
     }
 

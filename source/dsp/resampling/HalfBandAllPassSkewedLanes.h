@@ -36,6 +36,7 @@ template <int NumCoefs, int NumChannels>
 template <typename V, typename MakeInput, typename WriteOutputs>
 void HalfBandAllPassPair<NumCoefs, NumChannels>::continueRun (SkewedRun<V>& run, int endIteration, MakeInput makeInput, WriteOutputs writeOutputs)
 {
+    constexpr int pipelineDelay = SkewedRun<V>::pipelineDelay;
     const int numSteps = run.numIterations;
     int t = run.iteration;
 
@@ -156,7 +157,7 @@ void HalfBandAllPassPair<NumCoefs, NumChannels>::runSkewedLanes (int numSteps, M
 
     SkewedRun<V> run;
     beginRun (run, numSteps);
-    continueRun (run, numSteps + pipelineDelay, makeInput, writeOutputs);
+    continueRun (run, numSteps + SkewedRun<V>::pipelineDelay, makeInput, writeOutputs);
     endRun (run);
 }
 

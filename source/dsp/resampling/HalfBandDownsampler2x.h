@@ -66,43 +66,70 @@ public:
         }
     }
 
-    /** A block of every channel run in pieces with vector type V (see HalfBandAllPassPair). */
-    template <typename V>
-    using Run = typename HalfBandAllPassPair<NumCoefs, NumChannels>::template Run<V>;
+    /** The filter, whose run types (SkewedRun, SteppedRun) a block run in pieces keeps. */
+    using AllPass = HalfBandAllPassPair<NumCoefs, NumChannels>;
 
-    /** Starts a block of numOutput output samples (an even number) from the filter memory. */
-    template <typename V>
-    void beginRun (Run<V>& run, int numOutput) const
+    /** Starts a block of numOutput output samples (for a stepped run an even number) from the
+        filter memory. */
+    template <typename R>
+    void beginRun (R& run, int numOutput) const
     {
         filter.beginRun (run, numOutput);
     }
 
-    /** Carries run on as far as the first `available` input samples of the block in `input` allow;
-        returns how many output samples of the block are in `output` now. Both are channel views
-        (see ChannelViews.h); an interleaved output gets whole blocks of four until the last. */
-    template <typename V, typename Input, typename Output>
-    static int continueRun (Run<V>& run, Output output, Input input, int available)
+    /** Carries run on as far as the first `available` input samples of the block allow; returns
+        how many output samples of the block are written now. A skewed run reads the channels
+        alternating and writes them planar, a stepped run reads them paired or alternating and
+        writes them alternating (see ChannelViews.h). */
+    template <typename R, typename Output, typename Input>
+    static int continueRun (R& run, Output output, Input input, int available)
     {
-        const int end = Filter::iterationFor (run, available / 2);
+        using V = typename R::Vector;
+        const int end = AllPass::iterationFor (run, available / 2);
 
-        if constexpr (Filter::kernel == HalfBandKernel::skewedLanes)
-            Filter::continueRun (run, end, skewedInput<V> (input), skewedOutput<V> (output));
+        if constexpr (std::is_same_v<R, typename AllPass::template SkewedRun<V>>)
+        {
+            AllPass::continueRun (run, end, skewedInput<V> (input), skewedOutput<V> (output));
+        }
         else
-            Filter::continueRun (run, end, pairInput<V> (input), pairOutput<V> (output), twoPairOutput<V> (output));
+        {
+            AllPass::continueRun (
+                run,
+                end,
+                [input] (int t) SPKIT_KERNEL_LAMBDA
+                { return input.template downStep<V> (t); },
+                [input] (int t, V& first, V& second) SPKIT_KERNEL_LAMBDA
+                {
+                    first = input.template downStep<V> (t);
+                    second = input.template downStep<V> (t + 1);
+                },
+                [output] (int t, V outputs) SPKIT_KERNEL_LAMBDA
+                {
+                    // Lanes 0 and 2 get path 0 + path 1 of the two channels.
+                    const V swapped = Simd::shuffle<1, 0, 3, 2> (outputs, outputs);
+                    output.storeDownStep ((outputs + swapped) * V (0.5f), t);
+                },
+                [output] (int t, V first, V second) SPKIT_KERNEL_LAMBDA
+                {
+                    const V path0 = Simd::shuffle<0, 2, 0, 2> (first, second);
+                    const V path1 = Simd::shuffle<1, 3, 1, 3> (first, second);
+                    output.storeDownTwoSteps ((path0 + path1) * V (0.5f), t);
+                });
+        }
 
-        return Filter::stepsDone (run);
+        return AllPass::stepsDone (run);
     }
 
     /** Input samples of the block the run has taken. */
-    template <typename V>
-    static int inputTaken (const Run<V>& run) noexcept
+    template <typename R>
+    static int inputTaken (const R& run) noexcept
     {
-        return 2 * Filter::stepsTaken (run);
+        return 2 * AllPass::stepsTaken (run);
     }
 
     /** Stores the filter memory once the block is done. */
-    template <typename V>
-    void endRun (const Run<V>& run)
+    template <typename R>
+    void endRun (const R& run)
     {
         filter.endRun (run);
     }

@@ -67,43 +67,63 @@ public:
         }
     }
 
-    /** A block of every channel run in pieces with vector type V (see HalfBandAllPassPair). */
-    template <typename V>
-    using Run = typename HalfBandAllPassPair<NumCoefs, NumChannels>::template Run<V>;
+    /** The filter, whose run types (SkewedRun, SteppedRun) a block run in pieces keeps. */
+    using AllPass = HalfBandAllPassPair<NumCoefs, NumChannels>;
 
-    /** Starts a block of numInput input samples (an even number) from the filter memory. */
-    template <typename V>
-    void beginRun (Run<V>& run, int numInput) const
+    /** Starts a block of numInput input samples (for a stepped run an even number) from the
+        filter memory. */
+    template <typename R>
+    void beginRun (R& run, int numInput) const
     {
         filter.beginRun (run, numInput);
     }
 
-    /** Carries run on as far as the first `available` input samples of the block in `input` allow;
-        returns how many output samples of the block are in `output` now. Both are channel views
-        (see ChannelViews.h). */
-    template <typename V, typename Input, typename Output>
-    static int continueRun (Run<V>& run, Output output, Input input, int available)
+    /** Carries run on as far as the first `available` input samples of the block allow; returns
+        how many output samples of the block are written now. A skewed run reads the channels
+        planar and writes them paired, a stepped run reads and writes them paired (see
+        ChannelViews.h). */
+    template <typename R, typename Input>
+    static int continueRun (R& run, PairedChannels output, Input input, int available)
     {
-        const int end = Filter::iterationFor (run, available);
+        using V = typename R::Vector;
+        const int end = AllPass::iterationFor (run, available);
 
-        if constexpr (Filter::kernel == HalfBandKernel::skewedLanes)
-            Filter::continueRun (run, end, skewedInput<V> (input), skewedOutput<V> (output));
+        if constexpr (std::is_same_v<R, typename AllPass::template SkewedRun<V>>)
+        {
+            AllPass::continueRun (run, end, skewedInput<V> (input), [output] (int t, V pathOutputs) SPKIT_KERNEL_LAMBDA
+                                  { output.storeHighPair (pathOutputs, 2 * t); });
+        }
         else
-            Filter::continueRun (run, end, pairInput<V> (input), pairOutput<V> (output), twoPairOutput<V> (output));
+        {
+            AllPass::continueRun (
+                run,
+                end,
+                [input] (int t) SPKIT_KERNEL_LAMBDA
+                { return input.template upStep<V> (t); },
+                [input] (int t, V& first, V& second) SPKIT_KERNEL_LAMBDA
+                { input.template upTwoSteps<V> (t, first, second); },
+                [output] (int t, V outputs) SPKIT_KERNEL_LAMBDA
+                { output.storeUpStep (outputs, t); },
+                [output] (int t, V first, V second) SPKIT_KERNEL_LAMBDA
+                {
+                    output.storeUpStep (first, t);
+                    output.storeUpStep (second, t + 1);
+                });
+        }
 
-        return 2 * Filter::stepsDone (run);
+        return 2 * AllPass::stepsDone (run);
     }
 
     /** Input samples of the block the run has taken. */
-    template <typename V>
-    static int inputTaken (const Run<V>& run) noexcept
+    template <typename R>
+    static int inputTaken (const R& run) noexcept
     {
-        return Filter::stepsTaken (run);
+        return AllPass::stepsTaken (run);
     }
 
     /** Stores the filter memory once the block is done. */
-    template <typename V>
-    void endRun (const Run<V>& run)
+    template <typename R>
+    void endRun (const R& run)
     {
         filter.endRun (run);
     }
