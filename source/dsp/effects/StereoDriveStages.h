@@ -28,7 +28,7 @@ struct StereoDriveStages
 {
     /** Base-rate samples a piece of the block covers: small enough that the samples of all
         stages together stay in the first-level cache. */
-    static constexpr int piece = 32;
+    static constexpr int piece = 64;
 
     /** Base-rate samples the stages' pipelines and pairs of steps can hold back from a piece, all
         stages together (about 16), with room to spare. */
