@@ -38,6 +38,14 @@ inline V parabola (V x)
     return V (0.5f) * (shifted * shifted) - V (1.0f);
 }
 
+/** Parabola values farther than kSaturationDistance from kSaturationCentre lie below the
+    ceiling (u < 0.5, where the shaper's output is the parabola itself) or deep in saturation
+    (u > 24, where the sigmoid's argument passes 232 and the ceiling's operations round to exactly 1
+    from 223.63361 on, while the parabola lies far above it). Both ends are exact in single
+    precision, and the rounded distance passes the test only where the exact one does. */
+constexpr float kSaturationCentre = 12.25f;
+constexpr float kSaturationDistance = 11.75f;
+
 /** The soft ceiling applied to the parabola u in every lane. */
 template <typename V>
 inline V ceiling (V u)
@@ -73,8 +81,8 @@ inline V shapeLanes (V x)
 constexpr int kVectorsPerDecision = 4;
 
 /** Shapes the first n samples of buffer in place, as many at a time as V has lanes; n must be a
-    multiple of that. Where every lane of a few vectors lies below the ceiling, their ceilings
-    are not computed. */
+    multiple of that. Where every lane of a few vectors lies below the ceiling or deep in
+    saturation, their ceilings (and divisions) are not computed. */
 template <typename V>
 inline void shapeBlock (float* buffer, int n)
 {
@@ -85,16 +93,18 @@ inline void shapeBlock (float* buffer, int n)
     for (; i + group <= n; i += group)
     {
         V u[kVectorsPerDecision];
-        bool below = true;
+        bool belowOrSaturated = true;
 
         for (int k = 0; k < kVectorsPerDecision; ++k)
         {
             u[k] = parabola (Simd::load<V> (buffer + i + k * width, 4));
-            below = below & Simd::allLess (u[k], V (kBelowCeiling));
+            const V distance = Simd::absolute (u[k] - V (kSaturationCentre));
+            belowOrSaturated = belowOrSaturated & Simd::allLess (V (kSaturationDistance), distance);
         }
 
+        // Below the ceiling the minimum with 1 is the parabola; in saturation it is the ceiling, 1.
         for (int k = 0; k < kVectorsPerDecision; ++k)
-            Simd::store (below ? u[k] : ceiling (u[k]), buffer + i + k * width, 4);
+            Simd::store (belowOrSaturated ? Simd::minSecondWins (u[k], V (1.0f)) : ceiling (u[k]), buffer + i + k * width, 4);
     }
 
     for (; i + width <= n; i += width)
