@@ -35,12 +35,12 @@ constexpr double kFullyWetLevel = 1.0 - 1.0 / 8388608.0;
 
 void renderBaseline (StereoDriveStages& stages, const float* preFiltered, float* wet, int n)
 {
-    renderStereoDrive<Simd::Doubled<Simd::Float4>> (stages, preFiltered, wet, n);
+    renderStereoDrive<Simd::Doubled<Simd::Float4>, Simd::Float4> (stages, preFiltered, wet, n);
 }
 
 void renderScalarReference (StereoDriveStages& stages, const float* preFiltered, float* wet, int n)
 {
-    renderStereoDrive<Simd::ScalarLanes<8>> (stages, preFiltered, wet, n);
+    renderStereoDrive<Simd::ScalarLanes<8>, Simd::ScalarLanes<4>> (stages, preFiltered, wet, n);
 }
 }
 

@@ -17,11 +17,11 @@ namespace SPKit
 void renderStereoDriveAvx2 (StereoDriveStages& stages, const float* preFiltered, float* wet, int n)
 {
 #if defined(__AVX2__)
-    renderStereoDrive<Simd::Float8> (stages, preFiltered, wet, n);
+    renderStereoDrive<Simd::Float8, Simd::Float4Avx> (stages, preFiltered, wet, n);
 #else
     // A build that compiles the kit's sources without the AVX2 flag (the fuzzing build) runs the
     // baseline kernel here, which gives the same samples.
-    renderStereoDrive<Simd::Doubled<Simd::Float4>> (stages, preFiltered, wet, n);
+    renderStereoDrive<Simd::Doubled<Simd::Float4>, Simd::Float4> (stages, preFiltered, wet, n);
 #endif
 }
 

@@ -2,6 +2,8 @@
 
 #include "dsp/simd/Vector.h"
 
+#include <type_traits>
+
 namespace SPKit
 {
 
@@ -125,9 +127,147 @@ public:
     template <typename V, typename LoadPair, typename StorePair, typename StoreTwoPairs, typename ReadInputs, typename WriteOutputs>
     void runLookAhead (int numSteps, LoadPair loadPair, StorePair storePair, StoreTwoPairs storeTwoPairs, ReadInputs readInputs, WriteOutputs writeOutputs);
 
-private:
-    static constexpr int numVectors = NumCoefs / 4;
+    //==============================================================================
+    // A block may also run in pieces, so that a chain of stages can pass small pieces on while
+    // they are still in the cache: beginRun loads the filter memory into a run, each continueRun
+    // carries the pipeline on to a later iteration, and endRun stores the memory back. Every
+    // element sees the same operations as in one runSkewedLanes or runLookAhead call over the
+    // whole block, however the block is cut.
 
+    static constexpr int numVectors = NumCoefs / 4;
+    static constexpr int numSections = NumCoefs / 2;
+
+    /** The skewed lanes' registers while a block runs in pieces. */
+    template <typename V>
+    struct SkewedRun
+    {
+        /** Iterations (steps) the last vector's output trails the input by. */
+        static constexpr int pipelineDelay = 2 * numVectors - 1;
+        static constexpr int stepsPerIteration = 1;
+        using Vector = V;
+
+        V coef[numVectors > 0 ? numVectors : 1];
+        V xPrevious[numVectors > 0 ? numVectors : 1];
+        V yPrevious[numVectors > 0 ? numVectors : 1];
+        int numIterations = 0;
+        int iteration = 0;
+    };
+
+    /** The look-ahead kernel's registers while a block runs in pieces. */
+    template <typename V>
+    struct LookAheadRun
+    {
+        /** Iterations (pairs of steps) the last section's output trails the input by. */
+        static constexpr int pipelineDelay = numSections - 1;
+        static constexpr int stepsPerIteration = 2;
+        using Vector = V;
+
+        V inputPrevious;
+        V uPrevious[numSections], vPrevious[numSections], yPrevious[numSections], yBeforePrevious[numSections];
+        V a[numSections], aSquared[numSections], aFourth[numSections];
+        int numIterations = 0;
+        int iteration = 0;
+    };
+
+    /** The stepped kernel's registers while a block runs in pieces (see
+        HalfBandAllPassStepped.h): two channels, a vector of four lanes per step. */
+    template <typename V>
+    struct SteppedRun
+    {
+        /** Iterations (steps) the last section's output trails the input by. */
+        static constexpr int pipelineDelay = numSections - 1;
+        static constexpr int stepsPerIteration = 1;
+        using Vector = V;
+
+        V inputPrevious;
+        V uPrevious[numSections], vPrevious[numSections], vBeforePrevious[numSections];
+        V yPrevious[numSections], yBack2[numSections], yBack3[numSections], yBack4[numSections];
+        V a[numSections], aSquared[numSections], aFourth[numSections];
+        int numIterations = 0;
+        int iteration = 0;
+    };
+
+    /** The run of this stage's kernel for a block of the channels in vectors of type V. */
+    template <typename V>
+    using Run = std::conditional_t<kernel == HalfBandKernel::skewedLanes, SkewedRun<V>, LookAheadRun<V>>;
+
+    /** Starts a block of numSteps steps (for look-ahead and stepped an even number) from the
+        filter memory. */
+    template <typename V>
+    void beginRun (SkewedRun<V>& run, int numSteps) const;
+
+    template <typename V>
+    void beginRun (LookAheadRun<V>& run, int numSteps) const;
+
+    template <typename V>
+    void beginRun (SteppedRun<V>& run, int numSteps) const;
+
+    /** Runs iterations up to endIteration (at most numIterations + pipelineDelay), with the
+        callbacks of runSkewedLanes. */
+    template <typename V, typename MakeInput, typename WriteOutputs>
+    static void continueRun (SkewedRun<V>& run, int endIteration, MakeInput makeInput, WriteOutputs writeOutputs);
+
+    /** Runs iterations up to endIteration (at most numIterations + pipelineDelay), with the
+        callbacks of runLookAhead. */
+    template <typename V, typename LoadPair, typename StorePair, typename StoreTwoPairs>
+    static void continueRun (LookAheadRun<V>& run, int endIteration, LoadPair loadPair, StorePair storePair, StoreTwoPairs storeTwoPairs);
+
+    /** Runs iterations up to endIteration (at most numIterations + pipelineDelay): loadStep (t)
+        returns the inputs of step t, loadTwoSteps (t, first, second) those of steps t and t + 1
+        for an even t; storeStep (t, v) receives the outputs of step t, storeTwoSteps (t, v, w)
+        those of steps t and t + 1. */
+    template <typename V, typename LoadStep, typename LoadTwoSteps, typename StoreStep, typename StoreTwoSteps>
+    static void continueRun (SteppedRun<V>& run, int endIteration, LoadStep loadStep, LoadTwoSteps loadTwoSteps, StoreStep storeStep, StoreTwoSteps storeTwoSteps);
+
+    /** Stores the filter memory of a finished run. */
+    template <typename V>
+    void endRun (const SkewedRun<V>& run);
+
+    template <typename V>
+    void endRun (const LookAheadRun<V>& run);
+
+    template <typename V>
+    void endRun (const SteppedRun<V>& run);
+
+    /** Steps of a run whose input the kernel has taken. */
+    template <typename R>
+    static int stepsTaken (const R& run) noexcept
+    {
+        const int taken = run.iteration < run.numIterations ? run.iteration : run.numIterations;
+        return R::stepsPerIteration * taken;
+    }
+
+    /** Steps of a run whose outputs the kernel has written. */
+    template <typename R>
+    static int stepsDone (const R& run) noexcept
+    {
+        const int done = run.iteration - R::pipelineDelay;
+        return R::stepsPerIteration * (done < 0 ? 0 : (done > run.numIterations ? run.numIterations : done));
+    }
+
+    /** The iteration to run to with inputs for stepsAvailable steps: the end of the block once it
+        has all its inputs; otherwise, for look-ahead, one that leaves pairs of output pairs, so
+        that output blocks of four steps stay whole, and for the stepped kernel an even one, so
+        that its steps go in pairs. */
+    template <typename R>
+    static int iterationFor (const R& run, int stepsAvailable) noexcept
+    {
+        const int available = stepsAvailable / R::stepsPerIteration;
+
+        if (available >= run.numIterations)
+            return run.numIterations + R::pipelineDelay;
+
+        if constexpr (std::is_same_v<R, LookAheadRun<typename R::Vector>>)
+            if (available > R::pipelineDelay)
+                return available - ((available - R::pipelineDelay) & 1);
+
+        if constexpr (std::is_same_v<R, SteppedRun<typename R::Vector>>)
+            return available & ~1;
+
+        return available;
+    }
+
+private:
     /** State lane of a section: vector g holds sections g (lanes 0-1) and g + numVectors
         (lanes 2-3) of both paths; otherwise the sections simply follow each other. */
     static constexpr int laneOf (int section, int path)
@@ -158,3 +298,4 @@ private:
 
 #include "dsp/resampling/HalfBandAllPassLookAhead.h"
 #include "dsp/resampling/HalfBandAllPassSkewedLanes.h"
+#include "dsp/resampling/HalfBandAllPassStepped.h"

@@ -24,144 +24,197 @@ namespace SPKit
 // iteration are independent and the processor overlaps them. The pipeline fills at the start of
 // each call and drains at its end; outside 0 .. numPairs-1 a section leaves its state alone.
 template <int NumCoefs, int NumChannels>
-template <typename V, typename LoadPair, typename StorePair, typename StoreTwoPairs, typename ReadInputs, typename WriteOutputs>
-void HalfBandAllPassPair<NumCoefs, NumChannels>::runLookAhead (int numSteps, LoadPair loadPair, StorePair storePair, StoreTwoPairs storeTwoPairs, ReadInputs readInputs, WriteOutputs writeOutputs)
+template <typename V>
+void HalfBandAllPassPair<NumCoefs, NumChannels>::beginRun (LookAheadRun<V>& run, int numSteps) const
 {
     static_assert (Simd::groupsOf<V> == NumChannels, "one group of four lanes per channel");
 
-    constexpr int numSections = NumCoefs / 2;
+    // Each holds a pair of steps; the later step, lanes 2-3, carries the filter memory.
+    const V zero (0.0f);
+    const auto loadLaterStep = [zero] (const float* pathValues) SPKIT_KERNEL_LAMBDA
+    {
+        return Simd::shuffle<0, 1, 0, 1> (zero, Simd::loadLowPair<V> (pathValues, channelStride));
+    };
+
+    // Section inputs come from the previous section's outputs: y of the last pair done and
+    // of the pair before it. Only the first section keeps its own input memory; for the others
+    // the previous input is the predecessor's previous output, as every kernel leaves them.
+    run.inputPrevious = loadLaterStep (previousInputs);
+
+#pragma GCC unroll 8
+    for (int section = 0; section < numSections; ++section)
+    {
+        const V lastOutput = loadLaterStep (previousOutputs + laneOf (section, 0));
+        run.uPrevious[section] = lastOutput;
+        run.vPrevious[section] = lastOutput;
+        run.yPrevious[section] = lastOutput;
+        run.yBeforePrevious[section] = zero;
+        run.a[section] = Simd::load<V> (lookAheadConstants[section].a, 0);
+        run.aSquared[section] = Simd::load<V> (lookAheadConstants[section].aSquared, 0);
+        run.aFourth[section] = Simd::load<V> (lookAheadConstants[section].aFourth, 0);
+    }
+
+    run.numIterations = numSteps > 0 ? numSteps / 2 : 0;
+    run.iteration = 0;
+}
+
+template <int NumCoefs, int NumChannels>
+template <typename V, typename LoadPair, typename StorePair, typename StoreTwoPairs>
+void HalfBandAllPassPair<NumCoefs, NumChannels>::continueRun (LookAheadRun<V>& run, int endIteration, LoadPair loadPair, StorePair storePair, StoreTwoPairs storeTwoPairs)
+{
+    constexpr int pipelineDelay = LookAheadRun<V>::pipelineDelay;
+    const int numPairs = run.numIterations;
+    int iteration = run.iteration;
+
+    if (iteration >= endIteration)
+        return;
+
+    // The registers in locals, so that they stay in registers: read through the run inside the
+    // loop they would be reloaded every step, as the outputs might overlap them.
+    const V zero (0.0f);
+    V inputPrevious = run.inputPrevious;
+    V uPrevious[numSections], vPrevious[numSections], yPrevious[numSections], yBeforePrevious[numSections];
+    V a[numSections], aSquared[numSections], aFourth[numSections];
+
+#pragma GCC unroll 8
+    for (int section = 0; section < numSections; ++section)
+    {
+        uPrevious[section] = run.uPrevious[section];
+        vPrevious[section] = run.vPrevious[section];
+        yPrevious[section] = run.yPrevious[section];
+        yBeforePrevious[section] = run.yBeforePrevious[section];
+        a[section] = run.a[section];
+        aSquared[section] = run.aSquared[section];
+        aFourth[section] = run.aFourth[section];
+    }
+
+    // Returns the last section's output, pair iteration - (numSections - 1).
+    const auto iterate = [&] (int it, auto partial) SPKIT_KERNEL_LAMBDA
+    {
+        V lastOutput = zero;
+
+        // Last section first, so that each reads what its predecessor did in the previous iteration.
+#pragma GCC unroll 8
+        for (int section = numSections - 1; section >= 0; --section)
+        {
+            const int pair = it - section;
+
+            if constexpr (decltype (partial)::value)
+            {
+                if (pair < 0 || pair >= numPairs)
+                    continue;
+            }
+
+            V x, xPrevious;
+
+            if (section == 0)
+            {
+                x = loadPair (pair);
+                xPrevious = inputPrevious;
+                inputPrevious = x;
+            }
+            else
+            {
+                x = yPrevious[section - 1];
+                xPrevious = yBeforePrevious[section - 1];
+            }
+
+            // (x[t-1], x[t]) and (u[t-1], u[t]) for both paths.
+            const V xDelayed = Simd::shuffle<2, 3, 0, 1> (xPrevious, x);
+            const V u = x * a[section] + xDelayed;
+            const V uDelayed = Simd::shuffle<2, 3, 0, 1> (uPrevious[section], u);
+            const V v = u - uDelayed * a[section];
+            V y;
+
+            if constexpr (lookAheadDepth == 2)
+            {
+                y = v + yPrevious[section] * aSquared[section];
+            }
+            else
+            {
+                const V w = v + vPrevious[section] * aSquared[section];
+                y = w + yBeforePrevious[section] * aFourth[section];
+            }
+
+            uPrevious[section] = u;
+
+            if constexpr (lookAheadDepth != 2)
+                vPrevious[section] = v;
+            yBeforePrevious[section] = yPrevious[section];
+            yPrevious[section] = y;
+
+            if (section == numSections - 1)
+                lastOutput = y;
+        }
+
+        return lastOutput;
+    };
+
+    // The pipeline fills over the first iterations of a block: no section outputs yet.
+    for (; iteration < endIteration && iteration < pipelineDelay && iteration < numPairs; ++iteration)
+        iterate (iteration, std::true_type());
+
+    // Two iterations at a time, so that outputs leave in blocks of four steps.
+    for (; iteration + 1 < numPairs && iteration + 2 <= endIteration; iteration += 2)
+    {
+        const V first = iterate (iteration, std::false_type());
+        const V second = iterate (iteration + 1, std::false_type());
+        storeTwoPairs (iteration - pipelineDelay, first, second);
+    }
+
+    // A single iteration left over, and the pipeline draining at the end of the block.
+    for (; iteration < endIteration; ++iteration)
+    {
+        const V output = iterate (iteration, std::true_type());
+
+        if (iteration >= pipelineDelay)
+            storePair (iteration - pipelineDelay, output);
+    }
+
+    run.iteration = iteration;
+    run.inputPrevious = inputPrevious;
+
+#pragma GCC unroll 8
+    for (int section = 0; section < numSections; ++section)
+    {
+        run.uPrevious[section] = uPrevious[section];
+        run.vPrevious[section] = vPrevious[section];
+        run.yPrevious[section] = yPrevious[section];
+        run.yBeforePrevious[section] = yBeforePrevious[section];
+    }
+}
+
+template <int NumCoefs, int NumChannels>
+template <typename V>
+void HalfBandAllPassPair<NumCoefs, NumChannels>::endRun (const LookAheadRun<V>& run)
+{
+    if (run.numIterations <= 0)
+        return;
+
+    Simd::storeHighPair (run.inputPrevious, previousInputs, channelStride);
+
+#pragma GCC unroll 8
+    for (int section = 0; section < numSections; ++section)
+    {
+        if (section > 0)
+            Simd::storeHighPair (run.yPrevious[section - 1], previousInputs + laneOf (section, 0), channelStride);
+
+        Simd::storeHighPair (run.yPrevious[section], previousOutputs + laneOf (section, 0), channelStride);
+    }
+}
+
+template <int NumCoefs, int NumChannels>
+template <typename V, typename LoadPair, typename StorePair, typename StoreTwoPairs, typename ReadInputs, typename WriteOutputs>
+void HalfBandAllPassPair<NumCoefs, NumChannels>::runLookAhead (int numSteps, LoadPair loadPair, StorePair storePair, StoreTwoPairs storeTwoPairs, ReadInputs readInputs, WriteOutputs writeOutputs)
+{
     const int numPairs = numSteps > 0 ? numSteps / 2 : 0;
 
     if (numPairs > 0)
     {
-        // Each holds a pair of steps; the later step, lanes 2-3, carries the filter memory.
-        const V zero (0.0f);
-        const auto loadLaterStep = [zero] (const float* pathValues) SPKIT_KERNEL_LAMBDA
-        {
-            return Simd::shuffle<0, 1, 0, 1> (zero, Simd::loadLowPair<V> (pathValues, channelStride));
-        };
-
-        // Section inputs come from the previous section's outputs: y of the last pair done and
-        // of the pair before it. Only the first section keeps its own input memory; for the others
-        // the previous input is the predecessor's previous output, as every kernel leaves them.
-        V inputPrevious = loadLaterStep (previousInputs);
-        V uPrevious[numSections], vPrevious[numSections], yPrevious[numSections], yBeforePrevious[numSections];
-
-#pragma GCC unroll 8
-        for (int section = 0; section < numSections; ++section)
-        {
-            const V lastOutput = loadLaterStep (previousOutputs + laneOf (section, 0));
-            uPrevious[section] = lastOutput;
-            vPrevious[section] = lastOutput;
-            yPrevious[section] = lastOutput;
-            yBeforePrevious[section] = zero;
-        }
-
-        // The constants in registers: read inside the loop they would be reloaded (and, for two
-        // channels in one register, reassembled) every step, as the outputs might overlap them.
-        V a[numSections], aSquared[numSections], aFourth[numSections];
-
-#pragma GCC unroll 8
-        for (int section = 0; section < numSections; ++section)
-        {
-            a[section] = Simd::load<V> (lookAheadConstants[section].a, 0);
-            aSquared[section] = Simd::load<V> (lookAheadConstants[section].aSquared, 0);
-            aFourth[section] = Simd::load<V> (lookAheadConstants[section].aFourth, 0);
-        }
-
-        // Returns the last section's output, pair iteration - (numSections - 1).
-        const auto iterate = [&] (int iteration, auto partial) SPKIT_KERNEL_LAMBDA
-        {
-            V lastOutput = zero;
-
-            // Last section first, so that each reads what its predecessor did in the previous iteration.
-#pragma GCC unroll 8
-            for (int section = numSections - 1; section >= 0; --section)
-            {
-                const int pair = iteration - section;
-
-                if constexpr (decltype (partial)::value)
-                {
-                    if (pair < 0 || pair >= numPairs)
-                        continue;
-                }
-
-                V x, xPrevious;
-
-                if (section == 0)
-                {
-                    x = loadPair (pair);
-                    xPrevious = inputPrevious;
-                    inputPrevious = x;
-                }
-                else
-                {
-                    x = yPrevious[section - 1];
-                    xPrevious = yBeforePrevious[section - 1];
-                }
-
-                // (x[t-1], x[t]) and (u[t-1], u[t]) for both paths.
-                const V xDelayed = Simd::shuffle<2, 3, 0, 1> (xPrevious, x);
-                const V u = x * a[section] + xDelayed;
-                const V uDelayed = Simd::shuffle<2, 3, 0, 1> (uPrevious[section], u);
-                const V v = u - uDelayed * a[section];
-                V y;
-
-                if constexpr (lookAheadDepth == 2)
-                {
-                    y = v + yPrevious[section] * aSquared[section];
-                }
-                else
-                {
-                    const V w = v + vPrevious[section] * aSquared[section];
-                    y = w + yBeforePrevious[section] * aFourth[section];
-                }
-
-                uPrevious[section] = u;
-                vPrevious[section] = v;
-                yBeforePrevious[section] = yPrevious[section];
-                yPrevious[section] = y;
-
-                if (section == numSections - 1)
-                    lastOutput = y;
-            }
-
-            return lastOutput;
-        };
-
-        constexpr int pipelineDelay = numSections - 1;
-        const int fillEnd = pipelineDelay < numPairs ? pipelineDelay : numPairs;
-        int iteration = 0;
-
-        for (; iteration < fillEnd; ++iteration)
-            iterate (iteration, std::true_type());
-
-        // Two iterations at a time, so that outputs leave in blocks of four steps.
-        for (; iteration + 1 < numPairs; iteration += 2)
-        {
-            const V first = iterate (iteration, std::false_type());
-            const V second = iterate (iteration + 1, std::false_type());
-            storeTwoPairs (iteration - pipelineDelay, first, second);
-        }
-
-        for (; iteration < numPairs + pipelineDelay; ++iteration)
-        {
-            const V output = iterate (iteration, std::true_type());
-
-            if (iteration >= pipelineDelay)
-                storePair (iteration - pipelineDelay, output);
-        }
-
-        Simd::storeHighPair (inputPrevious, previousInputs, channelStride);
-
-#pragma GCC unroll 8
-        for (int section = 0; section < numSections; ++section)
-        {
-            if (section > 0)
-                Simd::storeHighPair (yPrevious[section - 1], previousInputs + laneOf (section, 0), channelStride);
-
-            Simd::storeHighPair (yPrevious[section], previousOutputs + laneOf (section, 0), channelStride);
-        }
+        LookAheadRun<V> run;
+        beginRun (run, 2 * numPairs);
+        continueRun (run, numPairs + LookAheadRun<V>::pipelineDelay, loadPair, storePair, storeTwoPairs);
+        endRun (run);
     }
 
     const int done = 2 * numPairs;

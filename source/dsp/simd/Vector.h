@@ -32,6 +32,10 @@
     vectors it works on stay in registers. */
 #define SPKIT_KERNEL_LAMBDA __attribute__ ((always_inline))
 
+/** For plain (not vector-templated) helpers the kernels call: always inlined, so that no
+    translation unit built for AVX2 leaves a copy the linker could pick for baseline code. */
+#define SPKIT_KERNEL_INLINE inline __attribute__ ((always_inline))
+
 namespace SPKit
 {
 namespace Simd

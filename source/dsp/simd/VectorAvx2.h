@@ -20,6 +20,44 @@ namespace Simd
 /** Eight float lanes of AVX2. */
 using Float8 = xsimd::batch<float, xsimd::avx2>;
 
+/** Four float lanes for kernels of translation units built for AVX2. A type of its own: code
+    instantiated there for Float4 would be compiled with AVX encodings under the same names as
+    the baseline's, and the linker could keep either copy. */
+using Float4Avx = xsimd::batch<float, xsimd::sse4_2>;
+
+template <>
+struct Lanes<Float4Avx>
+{
+    static constexpr int count = 4;
+
+    static Float4Avx load (const float* p, int)
+    {
+        return _mm_loadu_ps (p);
+    }
+    static Float4Avx loadLowPair (const float* p, int)
+    {
+        return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)));
+    }
+    static void store (Float4Avx v, float* p, int)
+    {
+        _mm_storeu_ps (p, v);
+    }
+    static void storeLowPair (Float4Avx v, float* p, int)
+    {
+        _mm_storel_pi (reinterpret_cast<__m64*> (p), v);
+    }
+    static void storeHighPair (Float4Avx v, float* p, int)
+    {
+        _mm_storeh_pi (reinterpret_cast<__m64*> (p), v);
+    }
+
+    template <int A0, int A1, int B0, int B1>
+    static Float4Avx shuffle (Float4Avx a, Float4Avx b)
+    {
+        return _mm_shuffle_ps (a, b, _MM_SHUFFLE (B1, B0, A1, A0));
+    }
+};
+
 template <>
 struct Lanes<Float8>
 {

@@ -6,11 +6,13 @@
 #include "dsp/ResponseTestUtils.h"
 #include "dsp/effects/SmoothBypass.h"
 #include "dsp/effects/Tube.h"
+#include "dsp/effects/TubeShaper.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -126,6 +128,47 @@ TEST (Tube, VectorPathMatchesTheScalarReference)
 
     for (size_t i = 0; i < inputs.size(); ++i)
         ASSERT_EQ (std::memcmp (&vector[i], &scalar[i], sizeof (float)), 0) << "x = " << inputs[i] << ": " << vector[i] << " != " << scalar[i];
+}
+
+TEST (Tube, CeilingRoundsToOneWhereverTheBlockShaperSkipsItInSaturation)
+{
+    // Every float parabola value above the saturation test's upper end, up to and past the
+    // sigmoid argument's cap: the ceiling's own operations must give exactly 1 there.
+    using V = Simd::Float4;
+    const float firstSaturated = 20.0f;
+    const float wellPastTheCap = 1.1e3f;
+    int checked = 0;
+
+    // Positive floats follow each other as their bit patterns do.
+    uint32_t bits, lastBits;
+    std::memcpy (&bits, &firstSaturated, sizeof (bits));
+    std::memcpy (&lastBits, &wellPastTheCap, sizeof (lastBits));
+
+    for (; bits < lastBits; bits += 4)
+    {
+        float values[4], distances[4], shaped[4];
+
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            const uint32_t b = bits + i;
+            std::memcpy (&values[i], &b, sizeof (float));
+        }
+
+        const V parabola = Simd::load<V> (values, 0);
+        Simd::store (Simd::absolute (parabola - V (TubeShaper::kSaturationCentre)), distances, 0);
+        Simd::store (TubeShaper::ceiling (parabola), shaped, 0);
+
+        for (int i = 0; i < 4; ++i)
+        {
+            if (distances[i] > TubeShaper::kSaturationDistance)
+            {
+                ASSERT_EQ (shaped[i], 1.0f) << "u = " << values[i];
+                ++checked;
+            }
+        }
+    }
+
+    EXPECT_GT (checked, 1000000);
 }
 
 TEST (Tube, NonFiniteOrHugeInputComesOutAtTheCeiling)

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 using namespace SPKit;
@@ -350,4 +352,95 @@ TEST (HalfBandStages, VectorCodeEqualsItsPlainLanesBitForBit)
     expectVectorEqualsPlainLanes<HalfBandDownsampler2x<8>, 2, 1> (0.255, 8);
     expectVectorEqualsPlainLanes<HalfBandDownsampler2x<4>, 2, 1> (0.3775, 4);
     expectVectorEqualsPlainLanes<HalfBandDownsampler2x<2>, 2, 1> (0.43865, 2);
+}
+
+namespace
+{
+
+/** Runs two channels of noise through a stage of two channels as a stepped run, cut into pieces
+    of the given sizes (in steps, each even), and through the look-ahead kernel of single-channel
+    stages over whole blocks of evenSteps, and expects the same bits in every channel. */
+template <template <int, int> class Stage, int NumCoefs, typename V4>
+void expectSteppedPiecesEqualLookAhead (double transitionBandwidth)
+{
+    constexpr bool up = std::is_same_v<Stage<NumCoefs, 2>, HalfBandUpsampler2x<NumCoefs, 2>>;
+    constexpr int inputsPerStep = up ? 1 : 2;
+    constexpr int outputsPerStep = up ? 2 : 1;
+
+    std::vector<double> coefs ((size_t) NumCoefs);
+    designHalfBandCoefficients (coefs.data(), NumCoefs, transitionBandwidth);
+
+    Stage<NumCoefs, 2> stepped;
+    Stage<NumCoefs, 1> single[2];
+    stepped.setCoefficients (coefs.data());
+
+    for (auto& s : single)
+        s.setCoefficients (coefs.data());
+
+    const int blockSteps[] = { 64, 2, 30, 128, 4, 66 };
+    const int pieceSteps[] = { 2, 6, 16, 10 };
+    int piece = 0;
+
+    for (int numSteps : blockSteps)
+    {
+        // Both channels in the layouts of the drive: paired in, paired (up) or alternating (down) out.
+        const auto left = noise ((size_t) (numSteps * inputsPerStep));
+        const auto right = noise ((size_t) (numSteps * inputsPerStep));
+        std::vector<float> interleavedIn ((size_t) (2 * numSteps * inputsPerStep + 8));
+        const PairedChannels input{ interleavedIn.data(), 0 };
+
+        for (int i = 0; i < numSteps * inputsPerStep; ++i)
+        {
+            input.at (i)[0] = left[(size_t) i];
+            input.at (i)[2] = right[(size_t) i];
+        }
+
+        std::vector<float> interleavedOut ((size_t) (2 * numSteps * outputsPerStep + 8));
+        typename Stage<NumCoefs, 2>::AllPass::template SteppedRun<V4> run;
+        stepped.beginRun (run, numSteps);
+
+        for (int available = 0; available < numSteps * inputsPerStep;)
+        {
+            available = std::min (available + pieceSteps[piece++ % 4] * inputsPerStep, numSteps * inputsPerStep);
+
+            if constexpr (up)
+                Stage<NumCoefs, 2>::continueRun (run, PairedChannels{ interleavedOut.data(), 0 }, input, available);
+            else
+                Stage<NumCoefs, 2>::continueRun (run, AlternateChannels{ interleavedOut.data(), 0 }, input, available);
+        }
+
+        stepped.endRun (run);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            std::vector<float> expected ((size_t) (numSteps * outputsPerStep));
+            single[c].template processChannels<Simd::Float4> (expected.data(), 0, (c == 0 ? left : right).data(), 0, numSteps);
+
+            for (int i = 0; i < numSteps * outputsPerStep; ++i)
+            {
+                const float got = up ? PairedChannels{ interleavedOut.data(), 0 }.at (i)[2 * c]
+                                     : AlternateChannels{ interleavedOut.data(), 0 }.at (i)[c];
+                ASSERT_EQ (got, expected[(size_t) i]) << "channel " << c << ", sample " << i << " of a block of " << numSteps << " steps";
+            }
+        }
+    }
+}
+
+template <typename V4>
+void expectEveryStepped()
+{
+    expectSteppedPiecesEqualLookAhead<HalfBandUpsampler2x, 8, V4> (0.255);
+    expectSteppedPiecesEqualLookAhead<HalfBandUpsampler2x, 4, V4> (0.3775);
+    expectSteppedPiecesEqualLookAhead<HalfBandUpsampler2x, 2, V4> (0.43865);
+    expectSteppedPiecesEqualLookAhead<HalfBandDownsampler2x, 8, V4> (0.255);
+    expectSteppedPiecesEqualLookAhead<HalfBandDownsampler2x, 4, V4> (0.3775);
+    expectSteppedPiecesEqualLookAhead<HalfBandDownsampler2x, 2, V4> (0.43865);
+}
+
+}
+
+TEST (HalfBandStages, SteppedRunInPiecesEqualsTheLookAheadKernelOfEachChannel)
+{
+    expectEveryStepped<Simd::Float4>();
+    expectEveryStepped<Simd::ScalarLanes<4>>();
 }
