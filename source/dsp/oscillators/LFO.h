@@ -26,20 +26,22 @@ public:
 
     /** Four modulators without frequency inputs, stepped side by side in the lanes of one
         vector: each lane gives exactly what its modulator's own process would. The modulators'
-        state is taken on construction and handed back by the destructor. */
+        state is taken on construction and handed back by storeTo. A plain value holding only
+        its three vectors, without a destructor, so that a kernel holding it in a local keeps it in
+        registers. */
     class FourWide
     {
     public:
-        // Defined here, so that a kernel holding the four in a local keeps them in registers.
+        // Defined here, so that the kernel sees every step.
         explicit FourWide (LFO* const modulators[4])
-            : lfos (modulators)
-            , coefficients ({ modulators[0]->coefficient, modulators[1]->coefficient, modulators[2]->coefficient, modulators[3]->coefficient })
+            : coefficients ({ modulators[0]->coefficient, modulators[1]->coefficient, modulators[2]->coefficient, modulators[3]->coefficient })
             , xs ({ modulators[0]->x, modulators[1]->x, modulators[2]->x, modulators[3]->x })
             , ys ({ modulators[0]->y, modulators[1]->y, modulators[2]->y, modulators[3]->y })
         {
         }
 
-        ~FourWide()
+        /** Hands the state back to the four modulators it was taken from. */
+        void storeTo (LFO* const modulators[4]) const
         {
             alignas (16) float xOut[4];
             alignas (16) float yOut[4];
@@ -48,8 +50,8 @@ public:
 
             for (int k = 0; k < 4; ++k)
             {
-                lfos[k]->x = xOut[k];
-                lfos[k]->y = yOut[k];
+                modulators[k]->x = xOut[k];
+                modulators[k]->y = yOut[k];
             }
         }
 
@@ -62,11 +64,7 @@ public:
         }
 
     private:
-        LFO* const* lfos;
         Simd::Float4 coefficients, xs, ys;
-
-        FourWide (const FourWide&) = delete;
-        FourWide& operator= (const FourWide&) = delete;
     };
 
 private:

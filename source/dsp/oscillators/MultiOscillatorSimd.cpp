@@ -206,6 +206,7 @@ void MultiOscillator::renderVoices (float* left, int n)
     smoothedFundamental = fundamentalSmoothed;
     smoothedOdd = oddSmoothed;
     smoothedEven = evenSmoothed;
+    modulatorOutputs.storeTo (modulators);
 }
 
 void MultiOscillator::mixVoices (float* left, int n)
