@@ -174,6 +174,12 @@ private:
     alignas (16) float firstVoiceValues[kMaxBlockSize] = {};
     alignas (16) float unisonValues[kMaxBlockSize][kNumModulators] = {};
     bool silentAt[kMaxBlockSize] = {};
+
+    // Where the four-wide loop's first part leaves each sample's read positions for its table
+    // reads: voice 0's phase, and the table offsets and fractions of voices 1 to 4.
+    alignas (16) float firstVoicePositions[kMaxBlockSize] = {};
+    alignas (16) int unisonOffsets[kMaxBlockSize][kNumModulators] = {};
+    alignas (16) float unisonFractions[kMaxBlockSize][kNumModulators] = {};
 };
 
 } // namespace SPKit

@@ -4,7 +4,9 @@
 // table reads. Every voice, voice 0 included, reads its four tables with two loads from the set's
 // interleaved level pair. The running state stays in registers and is handed back to the members
 // only around the control steps that read or change it; the samples between two control steps run
-// without a call. The voices' values are then weighted and added up four samples at a time, each
+// without a call. Where the levels have settled, such a run first steps the phases and modulators
+// and leaves every sample's read positions in the work arrays, then reads the tables for all its
+// samples. The voices' values are then weighted and added up four samples at a time, each
 // sample's sum in the scalar loop's order; smoothed levels that have settled are read as constants.
 
 #include "dsp/oscillators/MultiOscillator.h"
@@ -77,8 +79,6 @@ void MultiOscillator::renderVoices (float* left, int n)
     };
     chooseTables();
 
-    alignas (16) int offsets[4];
-
     // One sample; Sounding is false on the silent top level, where only the phases move on.
     const auto renderSample = [&] (int i, auto sounding) SPKIT_KERNEL_LAMBDA
     {
@@ -110,29 +110,6 @@ void MultiOscillator::renderVoices (float* left, int n)
 
         if constexpr (decltype (sounding)::value)
         {
-            // Each voice reads its four tables at j and j + 1 in two loads from the interleaved
-            // level pair; the lanes hold odd T, odd T + 1, even T, even T + 1. Where u is 0 the
-            // upper sample adds a zero (no table holds -0), so j + 1 serves for ceil (x)
-            // everywhere, the guard sample standing for sample 0 after the last.
-            const auto readVoice = [pairs] (int offset, Float4 u) SPKIT_KERNEL_LAMBDA
-            {
-                const Float4 atLower = Float4::load_aligned (pairs + offset);
-                const Float4 atUpper = Float4::load_aligned (pairs + offset + 4);
-                return (atUpper - atLower) * u + atLower;
-            };
-
-            const Float4 odd (oddSmoothed);
-            const Float4 even (evenSmoothed);
-            const Float4 weights (weight);
-
-            // Voice 0: no vibrato. Lane 0 mixes level T, lane 1 level T + 1.
-            const int j0 = (int) phase0;
-            const Float4 values0 = readVoice (4 * j0, Float4 (phase0 - (float) j0));
-            const Float4 weighted0 = values0 * Simd::shuffle<0, 0, 0, 0> (odd, even);
-            const Float4 mixes0 = weighted0 + Simd::shuffle<2, 3, 2, 3> (weighted0, weighted0);
-            const Float4 v0 = mixes0 + weights * (Simd::shuffle<1, 1, 1, 1> (mixes0, mixes0) - mixes0);
-            Simd::storeFirst (v0, firstVoiceValues + i, 0);
-
             // Voices 1 to 4: read positions moved by the vibrato, wrapped once each way, kept inside the table.
             Float4 x = phases + depths * modulation;
             x = x + xsimd::select (x < zero, cycle, zero);
@@ -140,22 +117,55 @@ void MultiOscillator::renderVoices (float* left, int n)
             x = Simd::minSecondWins (Simd::maxSecondWins (x, zero), lastPosition);
 
             const Int4 j0s = xsimd::to_int (x); // truncation: the floor, x being at least 0
-            const Float4 us = x - xsimd::to_float (j0s);
-            (j0s << 2).store_aligned (offsets);
-
-            Float4 values1 = readVoice (offsets[0], Simd::shuffle<0, 0, 0, 0> (us, us));
-            Float4 values2 = readVoice (offsets[1], Simd::shuffle<1, 1, 1, 1> (us, us));
-            Float4 values3 = readVoice (offsets[2], Simd::shuffle<2, 2, 2, 2> (us, us));
-            Float4 values4 = readVoice (offsets[3], Simd::shuffle<3, 3, 3, 3> (us, us));
-
-            // Now one table per vector, voices 1 to 4 in the lanes.
-            transpose (values1, values2, values3, values4);
-
-            const Float4 mixLower = values1 * odd + values3 * even;
-            const Float4 mixUpper = values2 * odd + values4 * even;
-            const Float4 v = mixLower + weights * (mixUpper - mixLower);
-            v.store_aligned (unisonValues[i]);
+            (x - xsimd::to_float (j0s)).store_aligned (unisonFractions[i]);
+            (j0s << 2).store_aligned (unisonOffsets[i]);
+            firstVoicePositions[i] = phase0;
         }
+    };
+
+    // The table reads of one sample, given the positions the sample's first part left; no
+    // sample depends on another here, so their loads overlap.
+    const auto readVoices = [&] (int i) SPKIT_KERNEL_LAMBDA
+    {
+        // Each voice reads its four tables at j and j + 1 in two loads from the interleaved
+        // level pair; the lanes hold odd T, odd T + 1, even T, even T + 1. Where u is 0 the
+        // upper sample adds a zero (no table holds -0), so j + 1 serves for ceil (x)
+        // everywhere, the guard sample standing for sample 0 after the last.
+        const float* const levelPairs = pairs;
+        const auto readVoice = [levelPairs] (int offset, Float4 u) SPKIT_KERNEL_LAMBDA
+        {
+            const Float4 atLower = Float4::load_aligned (levelPairs + offset);
+            const Float4 atUpper = Float4::load_aligned (levelPairs + offset + 4);
+            return (atUpper - atLower) * u + atLower;
+        };
+
+        const Float4 odd (oddSmoothed);
+        const Float4 even (evenSmoothed);
+        const Float4 weights (weight);
+
+        // Voice 0: no vibrato. Lane 0 mixes level T, lane 1 level T + 1.
+        const float position0 = firstVoicePositions[i];
+        const int j0 = (int) position0;
+        const Float4 values0 = readVoice (4 * j0, Float4 (position0 - (float) j0));
+        const Float4 weighted0 = values0 * Simd::shuffle<0, 0, 0, 0> (odd, even);
+        const Float4 mixes0 = weighted0 + Simd::shuffle<2, 3, 2, 3> (weighted0, weighted0);
+        const Float4 v0 = mixes0 + weights * (Simd::shuffle<1, 1, 1, 1> (mixes0, mixes0) - mixes0);
+        Simd::storeFirst (v0, firstVoiceValues + i, 0);
+
+        const Float4 us = Float4::load_aligned (unisonFractions[i]);
+        const int* const offsets = unisonOffsets[i];
+        Float4 values1 = readVoice (offsets[0], Simd::shuffle<0, 0, 0, 0> (us, us));
+        Float4 values2 = readVoice (offsets[1], Simd::shuffle<1, 1, 1, 1> (us, us));
+        Float4 values3 = readVoice (offsets[2], Simd::shuffle<2, 2, 2, 2> (us, us));
+        Float4 values4 = readVoice (offsets[3], Simd::shuffle<3, 3, 3, 3> (us, us));
+
+        // Now one table per vector, voices 1 to 4 in the lanes.
+        transpose (values1, values2, values3, values4);
+
+        const Float4 mixLower = values1 * odd + values3 * even;
+        const Float4 mixUpper = values2 * odd + values4 * even;
+        const Float4 v = mixLower + weights * (mixUpper - mixLower);
+        v.store_aligned (unisonValues[i]);
     };
 
     int i = 0;
@@ -196,8 +206,27 @@ void MultiOscillator::renderVoices (float* left, int n)
         }
         else
         {
-            for (; i < end; ++i)
-                renderSample (i, std::true_type());
+            if constexpr (levelsSettled)
+            {
+                // The positions first, so that the serial recursions run without the reads'
+                // long chains in between; then the reads, which overlap freely.
+                const int begin = i;
+
+                for (; i < end; ++i)
+                    renderSample (i, std::true_type());
+
+                for (int k = begin; k < end; ++k)
+                    readVoices (k);
+            }
+            else
+            {
+                // The smoothed levels move every sample: each sample is read with its own.
+                for (; i < end; ++i)
+                {
+                    renderSample (i, std::true_type());
+                    readVoices (i);
+                }
+            }
         }
     }
 
