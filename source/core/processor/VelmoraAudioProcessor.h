@@ -244,8 +244,9 @@ private:
     void rememberValuesKnownToHost();
 
     /** Brings a state that is about to be applied into shape: false (leave the state alone)
-        when it holds no program, else its current program index is clamped into the bank. */
-    static bool prepareStateToApply (juce::ValueTree& newState);
+        when it is not a valid state (its programs judged by isValidProgram) or holds no
+        program, else its current program index is clamped into the bank. */
+    static bool prepareStateToApply (juce::ValueTree& newState, const std::function<bool (const juce::ValueTree&)>& isValidProgram = PluginState::isValidProgramTree);
 
     // prepareToPlay may come again without releaseResources; the listeners are registered once.
     bool listenersRegistered = false;
