@@ -168,13 +168,17 @@ void VelmoraAudioProcessor::setCurrentProgramStateInformation (const void* data,
 //==============================================================================
 void VelmoraAudioProcessor::setState (juce::ValueTree newState)
 {
-    audioQueue.call (&VelmoraAudioProcessor::setStateInternal, this, newState);
+    // Checked, copied and room made here, so that the audio thread allocates nothing.
+    if (! prepareStateToApply (newState))
+        return;
+
+    state.reserveForPrograms (newState.getChildWithName (ids::presets).getNumChildren());
+    audioQueue.call (&VelmoraAudioProcessor::setStateInternal, this, newState, newState.createCopy());
 }
 
-void VelmoraAudioProcessor::setStateInternal (juce::ValueTree newState)
+void VelmoraAudioProcessor::setStateInternal (juce::ValueTree newState, juce::ValueTree copy)
 {
-    if (prepareStateToApply (newState))
-        state.setState (newState);
+    state.setState (newState, copy);
 }
 
 void VelmoraAudioProcessor::loadBank (juce::ValueTree bank, bool append)

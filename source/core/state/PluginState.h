@@ -162,6 +162,11 @@ public:
         treeReleaseQueue.store (releaseQueue);
     }
 
+    /** Makes room for the bookkeeping of a bank of numPrograms programs, so that a state
+        or bank of that size taken over later allocates nothing there; may wait for the
+        readers' copy's lock, so not for the owning thread. */
+    void reserveForPrograms (int numPrograms);
+
     /** On the owner: applies some of the edits kept for the readers' copy while readers held
         it, when its lock is free at once; never waits. The audio thread calls it every block. */
     void applyPendingEdits();
