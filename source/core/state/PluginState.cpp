@@ -2,7 +2,6 @@
 
 #include "core/state/StateTreeIds.h"
 #include "core/state/TreeReader.h"
-#include "core/state/TreeRelease.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,10 +165,6 @@ void measure (const juce::ValueTree& tree, int level, TreeExtent& extent, std::u
     for (const auto& child : tree)
         measure (child, level + 1, extent, names);
 }
-
-// Most threads besides the release queue's that free a replaced tree: freed sooner, its
-// nodes compete less with the building of the next one.
-constexpr int kMaxReleaseHelperThreads = 3;
 
 // Where a program and the bank sit in a stored state: the state is level 1.
 constexpr int bankLevel = 2;
@@ -653,8 +648,7 @@ void PluginState::releaseTree (juce::ValueTree& tree) const
 
     // Only a tree nobody else holds is worth the trip: its nodes go with this reference.
     if (releaseQueue != nullptr && released.isValid() && released.getReferenceCount() == 1)
-        releaseQueue->queue ([nodes = std::move (released)]() mutable
-                             { releaseTreeAcrossThreads (nodes, kMaxReleaseHelperThreads); });
+        releaseQueue->queue ([nodes = std::move (released)] {});
 }
 
 void PluginState::releasePrepared (PreparedTree* prepared) const
