@@ -218,24 +218,6 @@ void TreeStreamBuilder::fillNode (juce::ValueTree& node)
         buildNode (node);
 }
 
-void TreeStreamBuilder::skipNode()
-{
-    skipName();
-    const auto numProperties = readCount();
-
-    // A var's length covers all of it, arrays included.
-    for (int i = 0; i < numProperties; ++i)
-    {
-        skipName();
-        position += static_cast<size_t> (readCount());
-    }
-
-    const auto numChildren = readCount();
-
-    for (int i = 0; i < numChildren; ++i)
-        skipNode();
-}
-
 juce::ValueTree buildTreeFromCheckedStream (const uint8_t* data, size_t size)
 {
     if (data == nullptr || size == 0)

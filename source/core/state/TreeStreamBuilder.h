@@ -17,9 +17,9 @@ namespace Halvorn
     checked bytes: it trusts every count and length. */
 juce::ValueTree buildTreeFromCheckedStream (const uint8_t* data, size_t size);
 
-/** Reads nodes of a checked stream from a read position, building them or stepping over
-    them. Only for bytes isWellFormedTreeStream has accepted: it trusts every count and
-    length. One builder serves one thread. */
+/** Reads nodes of a checked stream from a read position and builds them. Only for bytes
+    isWellFormedTreeStream has accepted: it trusts every count and length. One builder
+    serves one thread. */
 class TreeStreamBuilder
 {
 public:
@@ -48,9 +48,6 @@ public:
     /** Gives node, made by buildTypeOnly from the node at the read position, that node's
         properties and children. */
     void fillNode (juce::ValueTree& node);
-
-    /** Moves the read position past the node there, children and all, building nothing. */
-    void skipNode();
 
     size_t getPosition() const noexcept
     {
