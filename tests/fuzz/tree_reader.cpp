@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes to the checked tree reader and the validators. A tree the
 // reader accepts must be readable again once written, and write the same bytes then
 // (bytes, not values, are compared: a NaN property never equals itself), and it must be
-// the tree JUCE's own reader makes of the same bytes.
+// the tree JUCE's own reader makes of the same bytes; so must both trees that the pair
+// builder makes of them.
 #include "core/state/PluginState.h"
+#include "core/state/TreePairBuilder.h"
 #include "core/state/TreeReader.h"
 
 #include <cstdint>
@@ -28,6 +30,23 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (rewritten.getMemoryBlock() != asJuceReadsIt.getMemoryBlock())
         std::abort();
+
+    Halvorn::TreeStreamOutline outline;
+
+    if (! Halvorn::isWellFormedTreeStream (data, size, &outline))
+        std::abort();
+
+    const auto pair = Halvorn::buildTreePairFromCheckedStream (data, size, outline, 1, Halvorn::PluginState::isValidProgramTree);
+
+    for (const auto& built : { pair.tree, pair.copy })
+    {
+        juce::MemoryOutputStream pairBytes;
+        built.writeToStream (pairBytes);
+
+        if (pairBytes.getMemoryBlock() != asJuceReadsIt.getMemoryBlock())
+            std::abort();
+    }
+
     auto again = Halvorn::readTreeChecked (rewritten.getData(), rewritten.getDataSize());
 
     juce::MemoryOutputStream rewrittenAgain;

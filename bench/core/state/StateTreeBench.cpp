@@ -1,4 +1,5 @@
 #include "core/state/PluginProcessorState.h"
+#include "core/state/TreePairBuilder.h"
 #include "core/state/TreeReader.h"
 #include "core/presets/VelmoraPresetProvider.h"
 #include "core/legacy/VstChunkConverter.h"
@@ -57,6 +58,26 @@ static void BM_WalkFactoryState (benchmark::State& state)
     state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) chunk.getSize());
 }
 BENCHMARK (BM_WalkFactoryState)->Unit (benchmark::kMicrosecond);
+
+// Both trees a host restore builds, with as many helper threads as the argument says; the
+// walk that finds the programs included, the freeing of the trees not.
+static void BM_BuildFactoryStatePair (benchmark::State& state)
+{
+    auto chunk = factoryStateChunk();
+    const auto* bytes = static_cast<const uint8_t*> (chunk.getData());
+    Halvorn::TreeStreamOutline outline;
+
+    for (auto _ : state)
+    {
+        Halvorn::isWellFormedTreeStream (bytes, chunk.getSize(), &outline);
+        auto pair = Halvorn::buildTreePairFromCheckedStream (bytes, chunk.getSize(), outline, (int) state.range (0), Halvorn::PluginState::isValidProgramTree);
+        benchmark::DoNotOptimize (pair.tree);
+        state.PauseTiming();
+        pair = {};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_BuildFactoryStatePair)->Arg (0)->Arg (3)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 static void BM_ConvertRawLegacyBank (benchmark::State& state)
 {

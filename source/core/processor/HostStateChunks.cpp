@@ -4,10 +4,10 @@
 #include "core/processor/VelmoraAudioProcessor.h"
 #include "core/state/StateTreeIds.h"
 #include "core/state/TreeReader.h"
-#include "core/state/TreeStreamBuilder.h"
+#include "core/state/TreePairBuilder.h"
 #include "core/state/TreeStreamWriter.h"
 
-#include <system_error>
+#include <algorithm>
 #include <thread>
 
 namespace Halvorn
@@ -31,52 +31,8 @@ bool isRawLegacy (const void* data, int size, size_t expectedSize)
     return readLittleEndian32 (bytes + kRawFormatWordOffset) == kRawFormatWord && readLittleEndian32 (bytes + kRawParameterCountOffset) == kRawParameterCount;
 }
 
-// Chunks from this size on (a bank of a dozen programs) have their second tree built on a
-// helper thread; for smaller ones starting the thread costs more than the copy.
-constexpr size_t kSecondBuildMinBytes = 64 * 1024;
-
-/** A tree built from checked bytes on a helper thread while the caller goes on; the thread
-    is joined before the object goes, so the bytes need live only as long as it. */
-class TreeBuiltAlongside
-{
-public:
-    /** Starts building from size bytes; nothing when size is 0 or no thread can be had. */
-    TreeBuiltAlongside (const uint8_t* bytes, size_t size)
-    {
-        if (size == 0)
-            return;
-
-        try
-        {
-            helper = std::thread ([this, bytes, size]
-                                  { tree = buildTreeFromCheckedStream (bytes, size); });
-        }
-        catch (const std::system_error&)
-        {
-        }
-    }
-
-    ~TreeBuiltAlongside()
-    {
-        if (helper.joinable())
-            helper.join();
-    }
-
-    /** The finished tree, waiting for it; invalid when none was built. */
-    juce::ValueTree take()
-    {
-        if (helper.joinable())
-            helper.join();
-
-        return std::move (tree);
-    }
-
-private:
-    juce::ValueTree tree;
-    std::thread helper;
-
-    JUCE_DECLARE_NON_COPYABLE (TreeBuiltAlongside)
-};
+// Most threads besides the host's that a restore of a large state shares its work with.
+constexpr int kMaxRestoreHelperThreads = 3;
 
 // The whole-number value of a stored index brought into 0..size-1; anything that is not a
 // number (or NaN) reads as 0.
@@ -96,9 +52,9 @@ int clampIndex (const juce::var& stored, int size)
 }
 }
 
-bool VelmoraAudioProcessor::prepareStateToApply (juce::ValueTree& newState)
+bool VelmoraAudioProcessor::prepareStateToApply (juce::ValueTree& newState, const std::function<bool (const juce::ValueTree&)>& isValidProgram)
 {
-    if (! PluginState::isValidStateTree (newState))
+    if (! PluginState::isValidStateTree (newState, isValidProgram))
         return false;
 
     const int numPrograms = newState.getChildWithName (ids::presets).getNumChildren();
@@ -148,23 +104,25 @@ void VelmoraAudioProcessor::setStateInformation (const void* data, int sizeInByt
     const auto size = (size_t) sizeInBytes;
     const auto* bytes = static_cast<const uint8_t*> (data);
 
-    if (! isWellFormedTreeStream (bytes, size))
+    TreeStreamOutline outline;
+
+    if (! isWellFormedTreeStream (bytes, size, &outline))
         return;
 
     // The state keeps two copies of the tree (the audio thread's own and the one other
-    // threads read): for a large state the second is built from the same bytes on another
-    // core meanwhile, rather than copied from the first afterwards.
-    TreeBuiltAlongside secondBuild (bytes, size >= kSecondBuildMinBytes ? size : 0);
-    auto tree = buildTreeFromCheckedStream (bytes, size);
+    // threads read): both are built here, a large state's programs shared out among a few
+    // threads, rather than the second copied from the first under the state's lock.
+    const auto helpers = std::min (kMaxRestoreHelperThreads, (int) std::thread::hardware_concurrency() - 1);
+    auto built = buildTreePairFromCheckedStream (bytes, size, outline, helpers, PluginState::isValidProgramTree);
+    auto& tree = built.tree;
+    auto& secondCopy = built.copy;
 
-    if (! prepareStateToApply (tree))
+    if (! prepareStateToApply (tree, [&built] (const juce::ValueTree& program)
+                               { return built.branchPassed (program); }))
         return;
 
-    auto secondCopy = secondBuild.take();
-
     // The same bytes gave the same tree; only the index may have been brought into the bank.
-    if (secondCopy.isValid())
-        secondCopy.setProperty (ids::currentProgramIndex, tree[ids::currentProgramIndex], nullptr);
+    secondCopy.setProperty (ids::currentProgramIndex, tree[ids::currentProgramIndex], nullptr);
 
     state.setState (tree, secondCopy);
 }
@@ -210,13 +168,17 @@ void VelmoraAudioProcessor::setCurrentProgramStateInformation (const void* data,
 //==============================================================================
 void VelmoraAudioProcessor::setState (juce::ValueTree newState)
 {
-    audioQueue.call (&VelmoraAudioProcessor::setStateInternal, this, newState);
+    // Checked, copied and room made here, so that the audio thread allocates nothing.
+    if (! prepareStateToApply (newState))
+        return;
+
+    state.reserveForPrograms (newState.getChildWithName (ids::presets).getNumChildren());
+    audioQueue.call (&VelmoraAudioProcessor::setStateInternal, this, newState, newState.createCopy());
 }
 
-void VelmoraAudioProcessor::setStateInternal (juce::ValueTree newState)
+void VelmoraAudioProcessor::setStateInternal (juce::ValueTree newState, juce::ValueTree copy)
 {
-    if (prepareStateToApply (newState))
-        state.setState (newState);
+    state.setState (newState, copy);
 }
 
 void VelmoraAudioProcessor::loadBank (juce::ValueTree bank, bool append)

@@ -142,11 +142,13 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
 
-    /** Posts setStateInternal to "Audio". */
+    /** Replaces the whole state: a state without programs is refused and a current program
+        index outside the bank is brought into it. The state is checked and copied here, on
+        the calling thread, and setStateInternal posted to "Audio" with both trees. */
     void setState (juce::ValueTree newState);
-    /** Replaces the whole state; a state without programs is refused and a current program
-        index outside the bank is brought into it. */
-    void setStateInternal (juce::ValueTree newState);
+    /** Makes newState, checked and brought into shape, the state, with copy, an equal tree
+        nobody else holds, as the second copy the state keeps; only swaps trees in. */
+    void setStateInternal (juce::ValueTree newState, juce::ValueTree copy);
     /** Posts loadBankInternal to "Audio". */
     void loadBank (juce::ValueTree bank, bool append);
     /** Appends the bank's programs, or makes it the bank; an empty bank never replaces one. */
@@ -244,8 +246,9 @@ private:
     void rememberValuesKnownToHost();
 
     /** Brings a state that is about to be applied into shape: false (leave the state alone)
-        when it holds no program, else its current program index is clamped into the bank. */
-    static bool prepareStateToApply (juce::ValueTree& newState);
+        when it is not a valid state (its programs judged by isValidProgram) or holds no
+        program, else its current program index is clamped into the bank. */
+    static bool prepareStateToApply (juce::ValueTree& newState, const std::function<bool (const juce::ValueTree&)>& isValidProgram = PluginState::isValidProgramTree);
 
     // prepareToPlay may come again without releaseResources; the listeners are registered once.
     bool listenersRegistered = false;

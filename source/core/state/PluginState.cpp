@@ -408,6 +408,12 @@ void PluginState::bankLayoutChanged() const
     programVersions.resize ((size_t) readers.tree.getChildWithName (ids::presets).getNumChildren());
 }
 
+void PluginState::reserveForPrograms (int numPrograms)
+{
+    const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
+    programVersions.reserve ((size_t) std::max (0, numPrograms));
+}
+
 void PluginState::programEdited (int position) const
 {
     if (position >= 0 && position < (int) programVersions.size())

@@ -10,6 +10,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -161,6 +162,11 @@ public:
         treeReleaseQueue.store (releaseQueue);
     }
 
+    /** Makes room for the bookkeeping of a bank of numPrograms programs, so that a state
+        or bank of that size taken over later allocates nothing there; may wait for the
+        readers' copy's lock, so not for the owning thread. */
+    void reserveForPrograms (int numPrograms);
+
     /** On the owner: applies some of the edits kept for the readers' copy while readers held
         it, when its lock is free at once; never waits. The audio thread calls it every block. */
     void applyPendingEdits();
@@ -206,6 +212,11 @@ public:
         whose every child is a valid program, and a "parameters" child whose every child
         has "tag" and "value". The index itself is not range-checked. */
     static bool isValidStateTree (juce::ValueTree state);
+
+    /** Like isValidStateTree (state), with the verdict on each program of the bank given by
+        isValidProgram instead of isValidProgramTree: for a reader that checked the
+        programs already, as it built them. */
+    static bool isValidStateTree (juce::ValueTree state, const std::function<bool (const juce::ValueTree&)>& isValidProgram);
 
     /** Reads a bank file: the tree when the file starts with a "presets" root and holds
         a well-formed, valid bank, otherwise an invalid tree. */

@@ -76,6 +76,12 @@ bool PluginState::isValidBankTree (juce::ValueTree presets)
 
 bool PluginState::isValidStateTree (juce::ValueTree state)
 {
+    return isValidStateTree (state, [] (const juce::ValueTree& program)
+                             { return isValidProgramTree (program); });
+}
+
+bool PluginState::isValidStateTree (juce::ValueTree state, const std::function<bool (const juce::ValueTree&)>& isValidProgram)
+{
     if (! state.isValid())
         return false;
 
@@ -84,8 +90,12 @@ bool PluginState::isValidStateTree (juce::ValueTree state)
 
     auto presets = state.getChildWithName (StateTreeIds::presets);
 
-    if (! presets.isValid() || ! isValidBankTree (presets))
+    if (! presets.isValid())
         return false;
+
+    for (const auto& preset : presets)
+        if (! isValidProgram (preset))
+            return false;
 
     auto parameters = state.getChildWithName (StateTreeIds::parameters);
     return parameters.isValid() && everyChildHas (parameters, { &StateTreeIds::tag, &StateTreeIds::value });

@@ -172,9 +172,10 @@ private:
 class TreeStreamWalker
 {
 public:
-    TreeStreamWalker (const uint8_t* bytes, size_t numBytes)
+    TreeStreamWalker (const uint8_t* bytes, size_t numBytes, TreeStreamOutline* outlineToFill)
         : data (bytes)
         , size (numBytes)
+        , outline (outlineToFill)
     {
     }
 
@@ -296,6 +297,10 @@ private:
 
     bool walkNode (int depth)
     {
+        // The root is depth 1; its children and grandchildren are noted.
+        if (outline != nullptr && (depth == 2 || depth == 3))
+            outline->nodes.push_back ({ position, depth - 1 });
+
         if (depth > maxStoredTreeDepth || ! readName())
             return false;
 
@@ -325,15 +330,19 @@ private:
     size_t position = 0;
     DistinctNames names;
     RecentNames recentNames;
+    TreeStreamOutline* outline;
 };
 }
 
-bool isWellFormedTreeStream (const void* data, size_t size)
+bool isWellFormedTreeStream (const void* data, size_t size, TreeStreamOutline* outline)
 {
+    if (outline != nullptr)
+        outline->nodes.clear();
+
     if (data == nullptr || size == 0)
         return false;
 
-    return TreeStreamWalker (static_cast<const uint8_t*> (data), size).walkWholeStream();
+    return TreeStreamWalker (static_cast<const uint8_t*> (data), size, outline).walkWholeStream();
 }
 
 juce::ValueTree readTreeChecked (const void* data, size_t size)

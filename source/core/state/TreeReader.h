@@ -3,6 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <cstddef>
+#include <vector>
 
 namespace Halvorn
 {
@@ -23,11 +24,25 @@ constexpr int maxPropertiesPerStoredNode = 256;
     stays well below it. */
 constexpr juce::int64 maxStoredTreeFileBytes = 64 * 1024 * 1024;
 
+/** Where the children and grandchildren of a stream's root begin, in stream order: what a
+    reader needs to share the building of a large tree (the programs of a bank) out. */
+struct TreeStreamOutline
+{
+    struct Node
+    {
+        size_t start;
+        int level; // 1 for a child of the root, 2 for a grandchild
+    };
+
+    std::vector<Node> nodes;
+};
+
 /** True when the bytes hold exactly one value tree in JUCE's binary stream form,
     whose every count and length fits the bytes that follow it, nested no deeper than
     maxStoredTreeDepth, within the name and property limits above and with no bytes left
-    over. Allocates nothing. */
-bool isWellFormedTreeStream (const void* data, size_t size);
+    over. Allocates nothing, unless outline is given: it then receives the outline of the
+    stream (meaningful only when the answer is true). */
+bool isWellFormedTreeStream (const void* data, size_t size, TreeStreamOutline* outline = nullptr);
 
 /** The one border through which every stored tree (file or chunk) enters the plug-in:
     the tree the bytes hold when isWellFormedTreeStream accepts them, otherwise an

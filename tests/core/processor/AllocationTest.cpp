@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "ProcessorTestUtils.h"
+#include "core/state/StateTreeIds.h"
 
 #include <gtest/gtest.h>
 
@@ -88,4 +89,54 @@ TEST (VelmoraAudioProcessor, ProcessBlockAllocatesNothingAfterTheFirstBlocks)
         EXPECT_EQ (playRound (h, round), 0) << "round " << round;
 
     EXPECT_EQ (h.processor->getMidiProcessor().getLearnParameter(), kLpfResonance);
+}
+
+TEST (VelmoraAudioProcessor, AStateReplacedAtTheEditorsRequestIsOnlySwappedInOnTheAudioThread)
+{
+    ProcessorHarness h;
+    h.prepare (44100.0, kBlockSize);
+    auto& p = *h.processor;
+
+    auto allocationsInOneBlock = [&]
+    {
+        juce::AudioBuffer<float> buffer (2, kBlockSize);
+        juce::MidiBuffer midi;
+        int allocations = 0;
+        h.audioThread.run ([&]
+                           {
+                               ScopedAllocationCounter counter;
+                               p.processBlock (buffer, midi);
+                               allocations = counter.count(); });
+        return allocations;
+    };
+
+    allocationsInOneBlock();
+
+    // Banks of other sizes, larger and smaller; the first round fills the call queues' pools.
+    for (const int extraPrograms : { 0, 12, -30, 40 })
+    {
+        auto newState = p.state.copyState();
+        auto presets = newState.getChildWithName (StateTreeIds::presets);
+
+        for (int i = 0; i < extraPrograms; ++i)
+            presets.appendChild (presets.getChild (i).createCopy(), nullptr);
+
+        for (int i = 0; i < -extraPrograms; ++i)
+            presets.removeChild (presets.getNumChildren() - 1, nullptr);
+
+        const int current = 5 + extraPrograms / 10;
+        newState.setProperty (StateTreeIds::currentProgramIndex, current, nullptr);
+        const auto requested = newState.createCopy();
+
+        // Asked for on this thread, as the editor asks on the message thread.
+        p.setState (newState);
+        const int allocations = allocationsInOneBlock();
+
+        if (extraPrograms != 0)
+            EXPECT_EQ (allocations, 0) << extraPrograms << " programs more";
+
+        EXPECT_EQ (p.state.getCurrentProgramIndex(), current);
+        EXPECT_TRUE (p.state.copyState().isEquivalentTo (requested));
+        h.render (4 * kBlockSize);
+    }
 }

@@ -121,6 +121,13 @@ TEST (StateChunks, HostileOrEmptyStatesChangeNothing)
     auto emptyBank = treeOf (before);
     emptyBank.getChildWithName (ids::presets).removeAllChildren (nullptr);
 
+    // Large states whose fault lies deep in the bank, among the programs built on other
+    // threads than the host's.
+    auto programWithoutName = treeOf (before);
+    programWithoutName.getChildWithName (ids::presets).getChild (200).removeProperty (ids::name, nullptr);
+    auto parameterWithoutValue = treeOf (before);
+    parameterWithoutValue.getChildWithName (ids::presets).getChild (100).getChildWithName (ids::parameters).getChild (5).removeProperty (ids::value, nullptr);
+
     Bytes rawBankWrongCount (Vst::rawBankSize, 0);
     putWord (rawBankWrongCount, 28, 1000);
     putWord (rawBankWrongCount, 32, 180);
@@ -130,6 +137,8 @@ TEST (StateChunks, HostileOrEmptyStatesChangeNothing)
         juce::MemoryBlock (before.getData(), before.getSize() / 2),
         chunkOf (emptyBank),
         chunkOf (juce::ValueTree ("state")),
+        chunkOf (programWithoutName),
+        chunkOf (parameterWithoutValue),
         juce::MemoryBlock (rawBankWrongCount.data(), rawBankWrongCount.size()),
         juce::MemoryBlock (taggedChunk (1000).data(), taggedChunk (1000).size()),
         juce::MemoryBlock (taggedChunk (1001, true).data(), taggedChunk (1001, true).size()),

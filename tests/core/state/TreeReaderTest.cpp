@@ -1,10 +1,13 @@
 #include "core/presets/VelmoraPresetProvider.h"
 #include "core/state/PluginProcessorState.h"
+#include "core/state/StateTreeIds.h"
+#include "core/state/TreePairBuilder.h"
 #include "core/state/TreeReader.h"
 #include "core/state/TreeStreamWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -66,6 +69,31 @@ Bytes asJuceReadsIt (const Bytes& bytes)
     return toBytes (juce::ValueTree::readFromData (bytes.data(), bytes.size()));
 }
 
+/** Streams that JUCE's reader takes in ways worth copying exactly. */
+struct JuceReadCase
+{
+    const char* what;
+    Bytes bytes;
+};
+
+std::vector<JuceReadCase> juceReadCases()
+{
+    // "t\0", property count, ..., child count
+    return {
+        { "rich tree", toBytes (makeRichTree()) },
+        { "repeated property name: the last value wins in the first place", { 't', 0, 0x01, 3, 'p', 0, 0x01, 1, 2, 'q', 0, 0x01, 1, 3, 'p', 0, 0x01, 5, 1, 7, 0, 0, 0, 0 } },
+        { "unknown value type", { 't', 0, 0x01, 1, 'p', 0, 0x01, 3, 0x42, 1, 2, 0 } },
+        { "text with a zero byte inside", { 't', 0, 0x01, 1, 'p', 0, 0x01, 5, 5, 'a', 0, 'b', 0, 0 } },
+        { "text that is not UTF-8", { 't', 0, 0x01, 1, 'p', 0, 0x01, 4, 5, 0xff, 0xc1, 0, 0 } },
+        { "text without terminator", { 't', 0, 0x01, 1, 'p', 0, 0x01, 3, 5, 'a', 'b', 0 } },
+        { "empty text and empty value", { 't', 0, 0x01, 2, 'p', 0, 0x01, 1, 5, 'q', 0, 0, 0 } },
+        { "negative zero counts", { 't', 0, 0x80, 0x80 } },
+        { "counts written with more bytes than needed", { 't', 0, 0x04, 1, 0, 0, 0, 'p', 0, 0x02, 5, 0, 1, 7, 0, 0, 0, 0x02, 1, 0, 'c', 0, 0, 0 } },
+        { "negative int, NaN and int64", { 't', 0, 0x01, 3, 'i', 0, 0x01, 5, 1, 0xfe, 0xff, 0xff, 0xff, 'd', 0, 0x01, 9, 4, 0, 0, 0, 0, 0, 0, 0xf8, 0x7f, 'l', 0, 0x01, 9, 6, 1, 2, 3, 4, 5, 6, 7, 0x88, 0 } },
+        { "empty array and empty binary", { 't', 0, 0x01, 2, 'a', 0, 0x01, 2, 7, 0, 'b', 0, 0x01, 1, 8, 0 } },
+    };
+}
+
 juce::ValueTree makeChain (int depth)
 {
     juce::ValueTree root ("n");
@@ -94,28 +122,7 @@ TEST (TreeReader, AcceptsEveryTreeJuceWrites)
 
 TEST (TreeReader, BuildsExactlyWhatJuceReadsFromTheSameBytes)
 {
-    struct Case
-    {
-        const char* what;
-        Bytes bytes;
-    };
-
-    // "t\0", property count, ..., child count
-    const std::vector<Case> cases{
-        { "rich tree", toBytes (makeRichTree()) },
-        { "repeated property name: the last value wins in the first place", { 't', 0, 0x01, 3, 'p', 0, 0x01, 1, 2, 'q', 0, 0x01, 1, 3, 'p', 0, 0x01, 5, 1, 7, 0, 0, 0, 0 } },
-        { "unknown value type", { 't', 0, 0x01, 1, 'p', 0, 0x01, 3, 0x42, 1, 2, 0 } },
-        { "text with a zero byte inside", { 't', 0, 0x01, 1, 'p', 0, 0x01, 5, 5, 'a', 0, 'b', 0, 0 } },
-        { "text that is not UTF-8", { 't', 0, 0x01, 1, 'p', 0, 0x01, 4, 5, 0xff, 0xc1, 0, 0 } },
-        { "text without terminator", { 't', 0, 0x01, 1, 'p', 0, 0x01, 3, 5, 'a', 'b', 0 } },
-        { "empty text and empty value", { 't', 0, 0x01, 2, 'p', 0, 0x01, 1, 5, 'q', 0, 0, 0 } },
-        { "negative zero counts", { 't', 0, 0x80, 0x80 } },
-        { "counts written with more bytes than needed", { 't', 0, 0x04, 1, 0, 0, 0, 'p', 0, 0x02, 5, 0, 1, 7, 0, 0, 0, 0x02, 1, 0, 'c', 0, 0, 0 } },
-        { "negative int, NaN and int64", { 't', 0, 0x01, 3, 'i', 0, 0x01, 5, 1, 0xfe, 0xff, 0xff, 0xff, 'd', 0, 0x01, 9, 4, 0, 0, 0, 0, 0, 0, 0xf8, 0x7f, 'l', 0, 0x01, 9, 6, 1, 2, 3, 4, 5, 6, 7, 0x88, 0 } },
-        { "empty array and empty binary", { 't', 0, 0x01, 2, 'a', 0, 0x01, 2, 7, 0, 'b', 0, 0x01, 1, 8, 0 } },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : juceReadCases())
     {
         const auto tree = read (c.bytes);
         ASSERT_TRUE (tree.isValid()) << c.what;
@@ -280,5 +287,105 @@ TEST (TreeReader, RandomBytesNeverCrash)
             EXPECT_GT (tree.getType().toString().length(), 0);
             EXPECT_EQ (toBytes (tree), asJuceReadsIt (bytes)) << "run " << run;
         }
+    }
+}
+
+namespace
+{
+/** Both trees of a pair built from checked bytes with up to helpers threads besides the caller. */
+TreePair buildPair (const Bytes& bytes, int helpers, const BranchCheck& check = {})
+{
+    TreeStreamOutline outline;
+
+    if (! isWellFormedTreeStream (bytes.data(), bytes.size(), &outline))
+        return {};
+
+    return buildTreePairFromCheckedStream (bytes.data(), bytes.size(), outline, helpers, check);
+}
+
+/** The factory bank as a state, with a few oddities placed among the programs that other
+    threads build: an array value, a property name given twice and a deeper node. */
+Bytes largeStateBytes()
+{
+    auto state = PluginProcessorState::createState (VelmoraPresetProvider());
+    auto presets = state.getChildWithName (StateTreeIds::presets);
+    presets.getChild (130).setProperty ("list", juce::Array<juce::var>{ 1, "two", 3.5 }, nullptr);
+    presets.getChild (250).getChildWithName (StateTreeIds::midi).getChild (0).appendChild (juce::ValueTree ("controller", { { "tag", 7 } }), nullptr);
+    auto bytes = toBytes (state);
+
+    // Program 200's "info" becomes a second "name" (same length, so every count stays
+    // right): JUCE keeps the first place and the last value.
+    const auto program200 = toBytes (presets.getChild (200));
+    const auto at = std::search (bytes.begin(), bytes.end(), program200.begin(), program200.end());
+    const char info[] = "info";
+    const auto infoAt = std::search (at, bytes.end(), std::begin (info), std::end (info));
+    const char name[] = "name";
+    std::copy (std::begin (name), std::end (name), infoAt);
+    return bytes;
+}
+}
+
+TEST (TreePairBuilder, BothTreesAreWhatJuceReadsWhateverTheNumberOfThreads)
+{
+    auto cases = juceReadCases();
+    const auto large = largeStateBytes();
+    ASSERT_EQ (juce::ValueTree::readFromData (large.data(), large.size()).getChild (0).getChild (200).getNumProperties(), 5);
+    cases.push_back ({ "factory bank with oddities", large });
+    cases.push_back ({ "single node", toBytes (juce::ValueTree ("single")) });
+    cases.push_back ({ "deepest chain", toBytes (makeChain (maxStoredTreeDepth)) });
+
+    for (const auto& c : cases)
+    {
+        const auto expected = asJuceReadsIt (c.bytes);
+
+        for (const int helpers : { 0, 1, 3 })
+        {
+            const auto pair = buildPair (c.bytes, helpers);
+            ASSERT_TRUE (pair.tree.isValid() && pair.copy.isValid()) << c.what;
+            EXPECT_EQ (toBytes (pair.tree), expected) << c.what << ", " << helpers << " helpers";
+            EXPECT_EQ (toBytes (pair.copy), expected) << c.what << ", " << helpers << " helpers";
+            EXPECT_TRUE (pair.failedBranches.empty());
+        }
+    }
+}
+
+TEST (TreePairBuilder, TheTwoTreesShareNoNode)
+{
+    const auto bytes = largeStateBytes();
+    const auto pair = buildPair (bytes, 3);
+
+    // A node of every level: the root, the bank, a program, its parameters, one parameter.
+    auto node = pair.tree;
+    auto copy = pair.copy;
+
+    for (const int index : { 0, 150, 1, 9 })
+    {
+        ASSERT_NE (node, copy);
+        node = node.getChild (index);
+        copy = copy.getChild (index);
+    }
+
+    copy.setProperty ("value", 0.5, nullptr);
+    EXPECT_EQ (toBytes (pair.tree), asJuceReadsIt (bytes));
+    EXPECT_NE (toBytes (pair.copy), asJuceReadsIt (bytes));
+}
+
+TEST (TreePairBuilder, ReportsTheBranchesThatFailTheCheck)
+{
+    auto state = PluginProcessorState::createState (VelmoraPresetProvider());
+    auto presets = state.getChildWithName (StateTreeIds::presets);
+    presets.getChild (0).removeProperty (StateTreeIds::name, nullptr);
+    presets.getChild (240).getChildWithName (StateTreeIds::parameters).getChild (3).removeProperty (StateTreeIds::value, nullptr);
+
+    for (const int helpers : { 0, 3 })
+    {
+        const auto pair = buildPair (toBytes (state), helpers, [] (const juce::ValueTree& branch)
+                                     { return ! branch.hasType (StateTreeIds::preset) || PluginState::isValidProgramTree (branch); });
+        const auto builtPresets = pair.tree.getChildWithName (StateTreeIds::presets);
+        ASSERT_EQ (pair.failedBranches.size(), 2u) << helpers << " helpers";
+        EXPECT_EQ (pair.failedBranches[0], builtPresets.getChild (0));
+        EXPECT_EQ (pair.failedBranches[1], builtPresets.getChild (240));
+        EXPECT_FALSE (pair.branchPassed (builtPresets.getChild (240)));
+        EXPECT_TRUE (pair.branchPassed (builtPresets.getChild (239)));
     }
 }
