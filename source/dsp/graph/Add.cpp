@@ -61,13 +61,21 @@ void Add::process (float* out, int n)
     }
 
     // The first input is pulled straight into out. The sum starts from 0, and 0 + x is not always
-    // x (-0 becomes +0, a denormal 0), so the addition stays.
+    // x (-0 becomes +0, a denormal 0), so the addition stays; it is done in the same pass as the
+    // second term's, in the same order.
     inputs[0]->process (out, n);
-    offsetSamples (out, 0, n, 0.0f);
+
+    if (count == 1)
+    {
+        offsetSamples (out, 0, n, 0.0f);
+        return;
+    }
 
     float* const terms = buffer;
+    inputs[1]->process (terms, n);
+    offsetAndAddSamples (out, terms, 0, n, 0.0f);
 
-    for (int k = 1; k < count; ++k)
+    for (int k = 2; k < count; ++k)
     {
         inputs[k]->process (terms, n);
         addSamples (out, terms, 0, n);
@@ -76,12 +84,29 @@ void Add::process (float* out, int n)
 
 void Mul::process (float* out, int n)
 {
-    // The product starts from ones in memory: a constant factor of 1 would be optimised away,
-    // although 1 * x turns a denormal into 0 while denormals are flushed.
-    fillSamples (out, 0, n, 1.0f);
-    float* const factors = buffer;
+    if (count == 0)
+    {
+        fillSamples (out, 0, n, 1.0f);
+        return;
+    }
 
-    for (int k = 0; k < count; ++k)
+    // The product starts from 1, and 1 * x turns a denormal into 0 while denormals are flushed, so
+    // the first factor is multiplied by a one read from memory (a constant 1 would be optimised
+    // away); with a second factor both products are done in one pass, in the same order.
+    inputs[0]->process (out, n);
+    const float one = unity;
+
+    if (count == 1)
+    {
+        scaleSamples (out, 0, n, one);
+        return;
+    }
+
+    float* const factors = buffer;
+    inputs[1]->process (factors, n);
+    scaleAndMultiplySamples (out, factors, 0, n, one);
+
+    for (int k = 2; k < count; ++k)
     {
         inputs[k]->process (factors, n);
         multiplySamples (out, factors, 0, n);

@@ -41,6 +41,10 @@ class Mul : public virtual Add
 public:
     /** Outputs the product of the inputs. */
     void process (float* buffer, int n) override;
+
+private:
+    // The product's starting factor, kept in memory so that the multiply by it is not folded away.
+    float unity = 1.0f;
 };
 
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace SPKit
 {
@@ -16,6 +18,31 @@ namespace
 bool holdsUnderZeroStep (float value) noexcept
 {
     return std::isnormal (value) || isSameValue (value, 0.0f);
+}
+
+/** True when all count values have the bits of value. The bit differences are gathered four at a
+    time and tested once per group: the runs are short and almost always hold, so an early exit
+    per value would cost more than it saves. */
+bool holdsValue (const float* values, int count, float value) noexcept
+{
+    uint32_t valueBits;
+    std::memcpy (&valueBits, &value, sizeof (valueBits));
+    int k = 0;
+
+    for (; k + 4 <= count; k += 4)
+    {
+        uint32_t bits[4];
+        std::memcpy (bits, values + k, sizeof (bits));
+
+        if (((bits[0] ^ valueBits) | (bits[1] ^ valueBits) | (bits[2] ^ valueBits) | (bits[3] ^ valueBits)) != 0)
+            return false;
+    }
+
+    for (; k < count; ++k)
+        if (! isSameValue (values[k], value))
+            return false;
+
+    return true;
 }
 }
 
@@ -142,9 +169,8 @@ bool Controlled::holdsSteady (int readPosition, int n)
 
     const int controlCount = kMaxBlockSize - readPosition;
 
-    for (int k = readPosition; k < kMaxBlockSize; ++k)
-        if (! isSameValue (controlValues[k], value))
-            return false;
+    if (! holdsValue (controlValues + readPosition, controlCount, value))
+        return false;
 
     // Values a steady pull before left in place need not be written again; the pulled values at
     // the back of the buffer hold the same value too.

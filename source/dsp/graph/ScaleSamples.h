@@ -92,6 +92,52 @@ inline void addSamples (float* buffer, const float* terms, int begin, int end) n
         buffer[i] = buffer[i] + terms[i];
 }
 
+/** Replaces buffer[begin..end) by (buffer + offset) + terms, in that order, four samples at a time
+    as scaleSamples does: one pass for what offsetSamples and addSamples do in two. The two ranges
+    must not overlap. */
+inline void offsetAndAddSamples (float* buffer, const float* terms, int begin, int end, float offset) noexcept
+{
+    int i = begin;
+
+    for (; i + 4 <= end; i += 4)
+    {
+        const float s0 = (buffer[i] + offset) + terms[i];
+        const float s1 = (buffer[i + 1] + offset) + terms[i + 1];
+        const float s2 = (buffer[i + 2] + offset) + terms[i + 2];
+        const float s3 = (buffer[i + 3] + offset) + terms[i + 3];
+        buffer[i] = s0;
+        buffer[i + 1] = s1;
+        buffer[i + 2] = s2;
+        buffer[i + 3] = s3;
+    }
+
+    for (; i < end; ++i)
+        buffer[i] = (buffer[i] + offset) + terms[i];
+}
+
+/** Replaces buffer[begin..end) by (buffer * factor) * factors, in that order, four samples at a
+    time as scaleSamples does: one pass for what scaleSamples and multiplySamples do in two. The
+    two ranges must not overlap. */
+inline void scaleAndMultiplySamples (float* buffer, const float* factors, int begin, int end, float factor) noexcept
+{
+    int i = begin;
+
+    for (; i + 4 <= end; i += 4)
+    {
+        const float s0 = (buffer[i] * factor) * factors[i];
+        const float s1 = (buffer[i + 1] * factor) * factors[i + 1];
+        const float s2 = (buffer[i + 2] * factor) * factors[i + 2];
+        const float s3 = (buffer[i + 3] * factor) * factors[i + 3];
+        buffer[i] = s0;
+        buffer[i + 1] = s1;
+        buffer[i + 2] = s2;
+        buffer[i + 3] = s3;
+    }
+
+    for (; i < end; ++i)
+        buffer[i] = (buffer[i] * factor) * factors[i];
+}
+
 /** Adds offset to buffer[begin..end), four samples at a time as scaleSamples does. */
 inline void offsetSamples (float* buffer, int begin, int end, float offset) noexcept
 {
@@ -130,12 +176,33 @@ inline void fillSamples (float* buffer, int begin, int end, float value) noexcep
         buffer[i] = value;
 }
 
-/** Copies source[begin..end) to buffer[begin..end), four samples at a time, inline: most blocks
-    the graph copies are short enough for a library call to cost more than the copy. The two
-    ranges must not overlap. */
+/** Copies source[begin..end) to buffer[begin..end), eight and then four samples at a time, inline:
+    most blocks the graph copies are short enough for a library call to cost more than the copy,
+    and a copy has no arithmetic to hide the loop's own instructions behind. The two ranges must
+    not overlap. */
 inline void copySamples (float* buffer, const float* source, int begin, int end) noexcept
 {
     int i = begin;
+
+    for (; i + 8 <= end; i += 8)
+    {
+        const float s0 = source[i];
+        const float s1 = source[i + 1];
+        const float s2 = source[i + 2];
+        const float s3 = source[i + 3];
+        const float s4 = source[i + 4];
+        const float s5 = source[i + 5];
+        const float s6 = source[i + 6];
+        const float s7 = source[i + 7];
+        buffer[i] = s0;
+        buffer[i + 1] = s1;
+        buffer[i + 2] = s2;
+        buffer[i + 3] = s3;
+        buffer[i + 4] = s4;
+        buffer[i + 5] = s5;
+        buffer[i + 6] = s6;
+        buffer[i + 7] = s7;
+    }
 
     for (; i + 4 <= end; i += 4)
     {

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <numeric>
 
 using namespace SPKit;
@@ -218,6 +221,55 @@ TEST (Add, SumsAndMultipliesEveryInput)
     EXPECT_EQ (sum[3], 4.5f);
     EXPECT_EQ (product[3], -3.0f);
     EXPECT_EQ (a.pullSizes, (std::vector<int>{ 4, 4 }));
+}
+
+TEST (Add, FlushesDenormalsAndNegativeZeroLikeAPlainSumAndProduct)
+{
+    // Both start from a constant (0 for the sum, 1 for the product), and adding or multiplying it
+    // is not a no-op: -0 + 0 is +0, and while denormals are flushed 1 * x and 0 + x turn a
+    // denormal into 0.
+    const float denormal = std::numeric_limits<float>::denorm_min() * 8.0f;
+
+    struct Case
+    {
+        bool product;
+        std::vector<float> inputs;
+        float expected;
+    };
+
+    const Case cases[] = {
+        { false, { -0.0f }, 0.0f },
+        { false, { denormal }, 0.0f },
+        { false, { -0.0f, -0.0f }, 0.0f },
+        { false, { denormal, -0.0f }, 0.0f },
+        { true, { denormal }, 0.0f },
+        { true, { -denormal }, -0.0f },
+        { true, { denormal, 2.0f }, 0.0f },
+        { true, { -denormal, 2.0f, 3.0f }, -0.0f },
+    };
+
+    const ScopedFlushToZero ftz;
+
+    for (const auto& c : cases)
+    {
+        std::vector<std::unique_ptr<ConstantSource>> sources;
+        Add add;
+        Mul mul;
+        Add& unit = c.product ? mul : add;
+
+        for (float value : c.inputs)
+        {
+            sources.push_back (std::make_unique<ConstantSource> (value));
+            unit.addInput (sources.back().get());
+        }
+
+        float out[6] = {};
+        unit.process (out, 6);
+
+        for (float sample : out)
+            EXPECT_TRUE (std::signbit (sample) == std::signbit (c.expected) && sample == c.expected)
+                << (c.product ? "product" : "sum") << " of " << c.inputs.size() << " inputs gives " << sample;
+    }
 }
 
 TEST (Add, RemovingMovesTheLastInputIntoTheGap)
