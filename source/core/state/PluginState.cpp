@@ -225,7 +225,9 @@ PluginState::~PluginState()
 {
     midiControl.removeListener (this);
     delete preparedForOwner.exchange (nullptr);
-    delete retiredByOwner.exchange (nullptr);
+
+    for (auto* retired = retiredByOwner.exchange (nullptr); retired != nullptr;)
+        delete std::exchange (retired, retired->nextRetired);
 }
 
 //==============================================================================
@@ -567,7 +569,7 @@ void PluginState::applyPendingEdits()
 
 void PluginState::catchUpReaders() const
 {
-    releasePrepared (retiredByOwner.exchange (nullptr));
+    releaseRetired();
 
     if (pendingEditsApplied.load (std::memory_order_acquire) == pendingEditsKept.load (std::memory_order_acquire))
         return;
@@ -581,7 +583,7 @@ PluginState::TreeChange PluginState::changeFromAnotherThread (Edit& edit, juce::
     // A replaced state is exactly the tree the edit carries, whatever came before it.
     const bool copyIsReady = edit.kind == Edit::Kind::stateReplaced && ownerCopy.isValid();
 
-    releasePrepared (retiredByOwner.exchange (nullptr));
+    releaseRetired();
 
     auto prepared = std::make_unique<PreparedTree>();
     PreparedTree* superseded = nullptr;
@@ -638,7 +640,17 @@ void PluginState::adoptPreparedTree (juce::uint32 generation)
 
 void PluginState::retire (PreparedTree* prepared)
 {
-    delete retiredByOwner.exchange (prepared);
+    prepared->nextRetired = retiredByOwner.load (std::memory_order_relaxed);
+
+    while (! retiredByOwner.compare_exchange_weak (prepared->nextRetired, prepared, std::memory_order_release, std::memory_order_relaxed))
+    {
+    }
+}
+
+void PluginState::releaseRetired() const
+{
+    for (auto* retired = retiredByOwner.exchange (nullptr, std::memory_order_acquire); retired != nullptr;)
+        releasePrepared (std::exchange (retired, retired->nextRetired));
 }
 
 void PluginState::releaseTree (juce::ValueTree& tree) const

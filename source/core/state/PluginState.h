@@ -363,6 +363,7 @@ private:
     {
         juce::ValueTree tree;
         juce::uint32 generation = 0;
+        PreparedTree* nextRetired = nullptr; // the owner's list of trees it let go of
     };
 
     /** Makes edit (its tree the owner's) on the calling thread's side: on the owner's tree at
@@ -392,7 +393,11 @@ private:
     TreeChange changeFromAnotherThread (Edit& edit, juce::ValueTree ownerCopy);
     /** The owner takes over the tree another thread prepared, when it is still the newest. */
     void adoptPreparedTree (juce::uint32 generation);
+    /** Keeps a prepared tree the owner is done with for the next other thread: the owner
+        frees nothing, however many it lets go of before one comes by. */
     void retire (PreparedTree* prepared);
+    /** Lets go of every tree the owner retired. */
+    void releaseRetired() const;
     /** Lets go of tree (emptying the handle) on the release queue, when one is set. */
     void releaseTree (juce::ValueTree& tree) const;
     /** Lets go of a prepared tree no longer wanted, its nodes on the release queue. */
@@ -451,8 +456,8 @@ private:
     int ownerStepDepth = 0;
     std::atomic<size_t> pendingEditsKept{ 0 };
     mutable std::atomic<size_t> pendingEditsApplied{ 0 };
-    // The newest tree another thread prepared for the owner, and the owner's previous tree
-    // it gave back, freed by the next other thread that comes by.
+    // The newest tree another thread prepared for the owner, and the list of the owner's
+    // previous trees it gave back, freed by the next other thread that comes by.
     std::atomic<PreparedTree*> preparedForOwner{ nullptr };
     mutable std::atomic<PreparedTree*> retiredByOwner{ nullptr };
     std::atomic<vf::CallQueue*> treeReleaseQueue{ nullptr };
