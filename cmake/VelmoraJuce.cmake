@@ -73,13 +73,27 @@ set_target_properties (velmora_juce PROPERTIES
     CXX_VISIBILITY_PRESET default)
 
 # Parsing JUCE's module headers costs most sources of ours more than compiling the source
-# itself, so each target that uses JUCE parses them once, precompiled. Extra arguments are
-# further headers for the same precompiled set (the test framework, for test programs).
+# itself, so they are parsed once, precompiled. Extra arguments are further headers for the
+# same precompiled set (the test framework, for test programs).
+#
+# Targets of one kind share one precompiled set: the first target of a kind compiles it and
+# the others reuse it. GCC takes a precompiled header only into a compilation with the same
+# code-generation options, and libraries (-fPIC) and programs (-fPIE) differ there, so they
+# are kinds of their own, as are programs whose set holds further headers.
 function (velmora_precompile_juce target)
-    target_precompile_headers (${target} PRIVATE
-        <juce_audio_processors/juce_audio_processors.h>
-        <juce_audio_formats/juce_audio_formats.h>
-        ${ARGN})
+    get_target_property (type ${target} TYPE)
+    string (MAKE_C_IDENTIFIER "velmora_pch_${type}_${ARGN}" kind)
+    get_property (donor GLOBAL PROPERTY ${kind})
+
+    if (donor)
+        target_precompile_headers (${target} REUSE_FROM ${donor})
+    else()
+        target_precompile_headers (${target} PRIVATE
+            <juce_audio_processors/juce_audio_processors.h>
+            <juce_audio_formats/juce_audio_formats.h>
+            ${ARGN})
+        set_property (GLOBAL PROPERTY ${kind} ${target})
+    endif()
 endfunction()
 
 # The fuzz targets are a clang project of their own (tests/fuzz). They link this library
