@@ -11,19 +11,23 @@ set_property (TARGET juce_vst2_sdk APPEND PROPERTY INTERFACE_COMPILE_OPTIONS -Wn
 
 add_library (velmora_juce STATIC)
 
+set (VELMORA_JUCE_MODULES
+    juce_core
+    juce_events
+    juce_data_structures
+    juce_audio_basics
+    juce_audio_devices
+    juce_audio_formats
+    juce_audio_processors
+    juce_audio_utils
+    juce_graphics
+    juce_gui_basics
+    juce_gui_extra)
+list (TRANSFORM VELMORA_JUCE_MODULES PREPEND "juce::" OUTPUT_VARIABLE velmora_juce_module_targets)
+
 target_link_libraries (velmora_juce
     PRIVATE
-        juce::juce_core
-        juce::juce_events
-        juce::juce_data_structures
-        juce::juce_audio_basics
-        juce::juce_audio_devices
-        juce::juce_audio_formats
-        juce::juce_audio_processors
-        juce::juce_audio_utils
-        juce::juce_graphics
-        juce::juce_gui_basics
-        juce::juce_gui_extra
+        ${velmora_juce_module_targets}
         juce_vst2_sdk
     PUBLIC
         juce::juce_recommended_config_flags)
@@ -69,11 +73,37 @@ set_target_properties (velmora_juce PROPERTIES
     CXX_VISIBILITY_PRESET default)
 
 # Parsing JUCE's module headers costs most sources of ours more than compiling the source
-# itself, so each target that uses JUCE parses them once, precompiled. Extra arguments are
-# further headers for the same precompiled set (the test framework, for test programs).
+# itself, so they are parsed once, precompiled. Extra arguments are further headers for the
+# same precompiled set (the test framework, for test programs).
+#
+# Targets of one kind share one precompiled set: the first target of a kind compiles it and
+# the others reuse it. GCC takes a precompiled header only into a compilation with the same
+# code-generation options, and libraries (-fPIC) and programs (-fPIE) differ there, so they
+# are kinds of their own, as are programs whose set holds further headers.
 function (velmora_precompile_juce target)
-    target_precompile_headers (${target} PRIVATE
-        <juce_audio_processors/juce_audio_processors.h>
-        <juce_audio_formats/juce_audio_formats.h>
-        ${ARGN})
+    get_target_property (type ${target} TYPE)
+    string (MAKE_C_IDENTIFIER "velmora_pch_${type}_${ARGN}" kind)
+    get_property (donor GLOBAL PROPERTY ${kind})
+
+    if (donor)
+        target_precompile_headers (${target} REUSE_FROM ${donor})
+    else()
+        target_precompile_headers (${target} PRIVATE
+            <juce_audio_processors/juce_audio_processors.h>
+            <juce_audio_formats/juce_audio_formats.h>
+            ${ARGN})
+        set_property (GLOBAL PROPERTY ${kind} ${target})
+    endif()
 endfunction()
+
+# The fuzz targets are a clang project of their own (tests/fuzz). They link this library
+# instead of compiling JUCE again, and compile their own sources against exactly the
+# definitions and include folders it was compiled with, so both sides agree on every JUCE
+# class's layout. This file tells them where it is and how it was configured.
+file (GENERATE OUTPUT "${CMAKE_BINARY_DIR}/velmora-juce.cmake" CONTENT
+"set (VELMORA_JUCE_LIBRARY \"$<TARGET_FILE:velmora_juce>\")
+set (VELMORA_JUCE_MODULES \"${VELMORA_JUCE_MODULES}\")
+set (VELMORA_JUCE_DEFINITIONS \"$<TARGET_PROPERTY:velmora_juce,COMPILE_DEFINITIONS>\")
+set (VELMORA_JUCE_INCLUDE_DIRECTORIES \"$<TARGET_PROPERTY:velmora_juce,INCLUDE_DIRECTORIES>\")
+set (VELMORA_JUCE_SANITIZED \"$<OR:$<BOOL:${VELMORA_ASAN}>,$<BOOL:${VELMORA_TSAN}>>\")
+")
