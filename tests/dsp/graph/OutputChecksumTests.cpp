@@ -79,28 +79,6 @@ private:
     int held = 0;
 };
 
-/** FNV-1a over the bit pattern of every sample. */
-class Checksum
-{
-public:
-    void add (const float* samples, int n)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            uint32_t bits;
-            std::memcpy (&bits, samples + i, sizeof (bits));
-
-            for (int byte = 0; byte < 4; ++byte)
-            {
-                value ^= (bits >> (8 * byte)) & 0xffu;
-                value *= 1099511628211ull;
-            }
-        }
-    }
-
-    uint64_t value = 14695981039346656037ull;
-};
-
 /** Pulls the unit in random blocks of white noise scaled by a random level, calling change
     between blocks with the given probability, and sums what comes out. */
 uint64_t drive (Processor& unit, float changeChance, const std::function<void (Random&)>& change, uint32_t seed = 1)
@@ -111,7 +89,7 @@ uint64_t drive (Processor& unit, float changeChance, const std::function<void (R
     unit.setSamplingRate (kRate);
 
     std::vector<float> in ((size_t) kMaxBlockSize), out ((size_t) kMaxBlockSize);
-    Checksum sum;
+    SampleChecksum sum;
     float level = 1.0f;
 
     for (int block = 0; block < kBlocksPerRun; ++block)
@@ -385,7 +363,7 @@ uint64_t runOctave()
     octave.setInput (&exponents);
     octave.setSamplingRate (kRate);
 
-    Checksum sum;
+    SampleChecksum sum;
     std::vector<float> out ((size_t) kMaxBlockSize);
     Random random (31);
 
@@ -423,7 +401,7 @@ uint64_t runCombiner (uint32_t seed)
     combiner.setSamplingRate (kRate);
 
     std::vector<float> in ((size_t) kMaxBlockSize), out ((size_t) kMaxBlockSize);
-    Checksum sum;
+    SampleChecksum sum;
 
     for (int block = 0; block < kBlocksPerRun; ++block)
     {

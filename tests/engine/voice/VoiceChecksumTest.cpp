@@ -21,61 +21,24 @@ using namespace Halvorn;
 
 namespace
 {
-/** A small deterministic generator, so that every run sees the same events. */
-class Random
-{
-public:
-    explicit Random (uint32_t seed)
-        : state (seed)
-    {
-    }
+// A small deterministic generator, so that every run sees the same events.
+using Random = SPKitTest::SeededRandom;
 
-    uint32_t next()
-    {
-        state = state * 1664525u + 1013904223u;
-        return state;
-    }
-
-    float uniform()
-    {
-        return (float) (next() >> 8) / 16777216.0f;
-    }
-
-    int below (int n)
-    {
-        return (int) ((next() >> 8) % (uint32_t) n);
-    }
-
-    bool chance (float p)
-    {
-        return uniform() < p;
-    }
-
-private:
-    uint32_t state;
-};
-
-/** FNV-1a over the bit pattern of every sample. */
-struct Checksum
+/** The bits' checksum of every sample, with a count of audible samples and whether all
+    were finite. */
+struct Checksum : SPKitTest::SampleChecksum
 {
     void add (const float* samples, int n)
     {
+        SampleChecksum::add (samples, n);
+
         for (int i = 0; i < n; ++i)
         {
-            uint32_t bits;
-            std::memcpy (&bits, samples + i, sizeof (bits));
             audible += samples[i] != 0.0f ? 1 : 0;
             finite = finite && std::isfinite (samples[i]);
-
-            for (int byte = 0; byte < 4; ++byte)
-            {
-                value ^= (bits >> (8 * byte)) & 0xffu;
-                value *= 1099511628211ull;
-            }
         }
     }
 
-    uint64_t value = 14695981039346656037ull;
     int64_t audible = 0;
     bool finite = true;
 };
@@ -130,7 +93,7 @@ void renderPhrase (VelmoraSynthesizer& synth, VelmoraVoice& voice, double rate, 
         if (random.chance (moves.parameterChance))
         {
             const int index = random.below (kNumParameters);
-            const float value = random.chance (0.33f) ? (random.chance (0.5f) ? 0.0f : 1.0f) : random.uniform();
+            const float value = random.chance (0.33f) ? (random.chance (0.5f) ? 0.0f : 1.0f) : random.uniform (0.0f, 1.0f);
             voice.parameterChanged (index, value);
         }
 
