@@ -3,6 +3,7 @@
 // and sound.
 
 #include "core/parameters/ParameterTable.h"
+#include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -42,9 +43,7 @@ class HostingEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getChildFile ("velmora-plugin-tests-" + juce::String (juce::Time::currentTimeMillis()));
-        home.createDirectory();
+        home = VelmoraTest::makeUniqueTemporaryFolder ("velmora-plugin-tests");
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
         vst3 = std::make_unique<juce::VST3PluginFormat>();

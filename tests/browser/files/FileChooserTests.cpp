@@ -6,6 +6,7 @@
 
 #include "browser/files/FileChooserPopup.h"
 #include "browser/look/VelmoraLookAndFeel.h"
+#include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,6 @@ namespace
 {
 struct TemporaryFolder
 {
-    TemporaryFolder()
-    {
-        folder.createDirectory();
-    }
     ~TemporaryFolder()
     {
         folder.deleteRecursively();
@@ -34,7 +31,7 @@ struct TemporaryFolder
         return file;
     }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmora-file-browser", "");
+    juce::File folder = VelmoraTest::makeUniqueTemporaryFolder ("velmora-file-browser");
 };
 
 struct RecordingCallback : FileChooserPopup::Callback

@@ -9,6 +9,7 @@
 #include "core/state/PluginState.h"
 #include "core/state/StateTreeIds.h"
 #include "core/threads/ManualCallQueue.h"
+#include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -77,17 +78,13 @@ struct RecordingHost : PresetFileHost
 
 struct TemporaryFolder
 {
-    TemporaryFolder()
-    {
-        folder.createDirectory();
-    }
     ~TemporaryFolder()
     {
         folder.setReadOnly (false, true);
         folder.deleteRecursively();
     }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmora-preset-actions", "");
+    juce::File folder = VelmoraTest::makeUniqueTemporaryFolder ("velmora-preset-actions");
 };
 
 juce::MemoryBlock legacyBankFile (const juce::ValueTree& bank)

@@ -3,6 +3,7 @@
 #include "core/legacy/VstProgram.h"
 #include "core/state/PluginState.h"
 #include "core/state/StateTreeIds.h"
+#include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -78,10 +79,6 @@ bool sameTree (const juce::ValueTree& a, const juce::ValueTree& b)
 class TemporaryFolder
 {
 public:
-    TemporaryFolder()
-    {
-        folder.createDirectory();
-    }
     ~TemporaryFolder()
     {
         folder.deleteRecursively();
@@ -94,7 +91,7 @@ public:
         return file;
     }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmora-preset-files", "");
+    juce::File folder = VelmoraTest::makeUniqueTemporaryFolder ("velmora-preset-files");
 };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/processor/VelmoraAudioProcessor.h"
+#include "TemporaryFolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -21,9 +22,8 @@ class ScopedTemporaryHome
 {
 public:
     ScopedTemporaryHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmora-home", ""))
+        : folder (VelmoraTest::makeUniqueTemporaryFolder ("velmora-home"))
     {
-        folder.createDirectory();
         remember ("HOME", savedHome, hadHome);
         remember ("XDG_CONFIG_HOME", savedXdg, hadXdg);
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);

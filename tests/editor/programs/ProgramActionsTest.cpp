@@ -3,6 +3,7 @@
 #include "browser/files/PresetFileActions.h"
 #include "core/state/PluginState.h"
 #include "editor/programs/ProgramManagerDelegate.h"
+#include "TemporaryFolder.h"
 
 using namespace Halvorn;
 using namespace EditorTest;
@@ -44,17 +45,12 @@ juce::ValueTree midiAssigning (int source, int parameter)
 class TemporaryFolder
 {
 public:
-    TemporaryFolder()
-    {
-        folder.createDirectory();
-    }
-
     ~TemporaryFolder()
     {
         folder.deleteRecursively();
     }
 
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmora-export", "");
+    const juce::File folder = VelmoraTest::makeUniqueTemporaryFolder ("velmora-export");
 };
 }
 

@@ -1,4 +1,5 @@
 #include "editor/settings/UserDataManager.h"
+#include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,6 @@ namespace
 class SettingsFileTest : public ::testing::Test
 {
 protected:
-    SettingsFileTest()
-    {
-        folder.createDirectory();
-    }
-
     ~SettingsFileTest() override
     {
         folder.deleteRecursively();
@@ -44,7 +40,7 @@ protected:
         return juce::ValueTree::readFromStream (in);
     }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmora-settings", "");
+    juce::File folder = VelmoraTest::makeUniqueTemporaryFolder ("velmora-settings");
     juce::File home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 };
 }
