@@ -8,8 +8,10 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -123,8 +125,22 @@ static void BM_StateChunkSave (benchmark::State& state)
 }
 BENCHMARK (BM_StateChunkSave)->Unit (benchmark::kMillisecond);
 
-// The host restoring the whole 254-program bank, up to the block that applies it.
-static void BM_StateChunkRestore (benchmark::State& state)
+namespace
+{
+/** Returns once the processor's "Worker" thread has run every call queued before this one. */
+void waitForWorker (Halvorn::VelmoraAudioProcessor& processor)
+{
+    std::atomic<bool> reached{ false };
+    processor.workerQueue.call ([&reached] { reached = true; });
+
+    while (! reached)
+        std::this_thread::yield();
+}
+
+/** The host restoring the whole 254-program bank, up to the block that applies it; with
+    waitBetween, each restore starts once the one before has been cleared away (as when a
+    host loads a project), otherwise they follow one another while it is. */
+void restoreStateChunk (benchmark::State& state, bool waitBetween)
 {
     setUpEnvironment();
     Halvorn::VelmoraAudioProcessor processor;
@@ -140,8 +156,27 @@ static void BM_StateChunkRestore (benchmark::State& state)
     {
         processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
         processor.processBlock (buffer, none);
+
+        if (waitBetween)
+        {
+            state.PauseTiming();
+            waitForWorker (processor);
+            state.ResumeTiming();
+        }
     }
 
     state.counters["chunkBytes"] = (double) chunk.getSize();
 }
-BENCHMARK (BM_StateChunkRestore)->Unit (benchmark::kMillisecond);
+}
+
+static void BM_StateChunkRestore (benchmark::State& state)
+{
+    restoreStateChunk (state, true);
+}
+BENCHMARK (BM_StateChunkRestore)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+static void BM_StateChunkRestoreBackToBack (benchmark::State& state)
+{
+    restoreStateChunk (state, false);
+}
+BENCHMARK (BM_StateChunkRestoreBackToBack)->Unit (benchmark::kMillisecond)->UseRealTime();
