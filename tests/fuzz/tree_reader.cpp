@@ -2,7 +2,7 @@
 // reader accepts must be readable again once written, and write the same bytes then
 // (bytes, not values, are compared: a NaN property never equals itself), and it must be
 // the tree JUCE's own reader makes of the same bytes; so must both trees that the pair
-// builder makes of them.
+// reader makes of them.
 #include "core/state/PluginState.h"
 #include "core/state/TreePairBuilder.h"
 #include "core/state/TreeReader.h"
@@ -13,9 +13,16 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto tree = Halvorn::readTreeChecked (data, size);
+    const auto pair = Halvorn::readTreePairChecked (data, size, 1, Halvorn::PluginState::isValidProgramTree);
 
+    // The pair reader refuses exactly what the reader refuses.
     if (! tree.isValid())
+    {
+        if (pair.tree.isValid() || pair.copy.isValid())
+            std::abort();
+
         return 0;
+    }
 
     Halvorn::PluginState::isValidStateTree (tree);
     Halvorn::PluginState::isValidBankTree (tree);
@@ -30,13 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (rewritten.getMemoryBlock() != asJuceReadsIt.getMemoryBlock())
         std::abort();
-
-    Halvorn::TreeStreamOutline outline;
-
-    if (! Halvorn::isWellFormedTreeStream (data, size, &outline))
-        std::abort();
-
-    const auto pair = Halvorn::buildTreePairFromCheckedStream (data, size, outline, 1, Halvorn::PluginState::isValidProgramTree);
 
     for (const auto& built : { pair.tree, pair.copy })
     {

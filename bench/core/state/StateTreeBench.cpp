@@ -60,17 +60,14 @@ static void BM_WalkFactoryState (benchmark::State& state)
 BENCHMARK (BM_WalkFactoryState)->Unit (benchmark::kMicrosecond);
 
 // Both trees a host restore builds, with as many helper threads as the argument says; the
-// walk that finds the programs included, the freeing of the trees not.
+// check of the bytes included, the freeing of the trees not.
 static void BM_BuildFactoryStatePair (benchmark::State& state)
 {
     auto chunk = factoryStateChunk();
-    const auto* bytes = static_cast<const uint8_t*> (chunk.getData());
-    Halvorn::TreeStreamOutline outline;
 
     for (auto _ : state)
     {
-        Halvorn::isWellFormedTreeStream (bytes, chunk.getSize(), &outline);
-        auto pair = Halvorn::buildTreePairFromCheckedStream (bytes, chunk.getSize(), outline, (int) state.range (0), Halvorn::PluginState::isValidProgramTree);
+        auto pair = Halvorn::readTreePairChecked (chunk.getData(), chunk.getSize(), (int) state.range (0), Halvorn::PluginState::isValidProgramTree);
         benchmark::DoNotOptimize (pair.tree);
         state.PauseTiming();
         pair = {};

@@ -104,17 +104,17 @@ void VelmoraAudioProcessor::setStateInformation (const void* data, int sizeInByt
     const auto size = (size_t) sizeInBytes;
     const auto* bytes = static_cast<const uint8_t*> (data);
 
-    TreeStreamOutline outline;
-
-    if (! isWellFormedTreeStream (bytes, size, &outline))
-        return;
-
     // The state keeps two copies of the tree (the audio thread's own and the one other
     // threads read): both are built here, a large state's programs shared out among a few
-    // threads, rather than the second copied from the first under the state's lock.
+    // threads while the bytes after them are still being checked, rather than the second
+    // copied from the first under the state's lock.
     const auto helpers = std::min (kMaxRestoreHelperThreads, (int) std::thread::hardware_concurrency() - 1);
-    auto built = buildTreePairFromCheckedStream (bytes, size, outline, helpers, PluginState::isValidProgramTree);
+    auto built = readTreePairChecked (bytes, size, helpers, PluginState::isValidProgramTree);
     auto& tree = built.tree;
+
+    if (! tree.isValid())
+        return;
+
     auto& secondCopy = built.copy;
 
     if (! prepareStateToApply (tree, [&built] (const juce::ValueTree& program)

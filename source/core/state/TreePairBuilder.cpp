@@ -1,150 +1,198 @@
 #include "core/state/TreePairBuilder.h"
 
+#include "core/state/TreeReader.h"
 #include "core/state/TreeStreamBuilder.h"
 
-#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 namespace Halvorn
 {
 namespace
 {
-// Fewest bytes of grandchildren a helper thread is started for; below this, starting it
-// costs about as much as it saves.
-constexpr size_t minBytesPerHelper = 32 * 1024;
+// Bytes of grandchildren that each further helper thread is started for; below this,
+// starting one costs about as much as it saves.
+constexpr size_t bytesPerHelper = 32 * 1024;
 
 /** A grandchild of the root: where its bytes lie, and its node in either tree, attached
-    but still empty until its thread fills it. */
+    but still empty until the thread that takes it fills it. */
 struct Branch
 {
-    size_t start = 0, end = 0;
+    size_t start = 0;
     juce::ValueTree tree, copy;
     bool passed = true;
 };
 
-void fillBranches (const uint8_t* data, std::vector<Branch>& branches, size_t first, size_t last, const BranchCheck& check)
+/** Builds the pair while the check walks the bytes: the root and its children as soon as
+    their own bytes have passed (on the checking thread, attached before their children,
+    so that no attachment walks a subtree), and each grandchild, once it has passed whole,
+    as an empty node of its type that the next free thread fills. */
+class PairBuilder : public TreeStreamProgress
 {
-    TreeStreamBuilder builder (data);
-
-    for (auto i = first; i < last; ++i)
+public:
+    PairBuilder (const uint8_t* bytes, int maxHelperThreads, const BranchCheck& branchCheck)
+        : data (bytes)
+        , maxHelpers ((size_t) std::max (0, maxHelperThreads))
+        , check (branchCheck)
+        , headerBuilder (bytes)
     {
-        auto& branch = branches[i];
-        builder.setPosition (branch.start);
-        builder.fillNode (branch.tree);
-        branch.copy.copyPropertiesFrom (branch.tree, nullptr);
-
-        for (const auto& child : branch.tree)
-            branch.copy.appendChild (child.createCopy(), nullptr);
-
-        branch.passed = ! check || check (branch.tree);
     }
-}
 
-/** Where each of numRuns runs of branches ends, so that each holds about the same bytes. */
-std::vector<size_t> splitIntoRuns (const std::vector<Branch>& branches, size_t numRuns)
-{
-    size_t totalBytes = 0;
-
-    for (const auto& branch : branches)
-        totalBytes += branch.end - branch.start;
-
-    std::vector<size_t> ends;
-    size_t bytesSoFar = 0, index = 0;
-
-    for (size_t run = 1; run <= numRuns; ++run)
+    ~PairBuilder() override
     {
-        const auto target = totalBytes / numRuns * run;
+        finish (false);
+    }
 
-        while (index < branches.size() && (run == numRuns || bytesSoFar < target))
+    void headerChecked (int level, size_t start) override
+    {
+        headerBuilder.setPosition (start);
+        int numChildren = 0;
+        auto node = headerBuilder.buildNodeWithoutChildren (numChildren);
+        auto copy = node.createCopy();
+
+        if (level == 0)
         {
-            bytesSoFar += branches[index].end - branches[index].start;
-            ++index;
+            pair.tree = node;
+            pair.copy = copy;
+        }
+        else
+        {
+            pair.tree.appendChild (node, nullptr);
+            pair.copy.appendChild (copy, nullptr);
         }
 
-        ends.push_back (index);
+        child = node;
+        childCopy = copy;
     }
 
-    return ends;
-}
+    void grandchildChecked (size_t start, size_t end) override
+    {
+        headerBuilder.setPosition (start);
+        Branch branch;
+        branch.start = start;
+        branch.tree = headerBuilder.buildTypeOnly();
+        branch.copy = juce::ValueTree (branch.tree.getType());
+        child.appendChild (branch.tree, nullptr);
+        childCopy.appendChild (branch.copy, nullptr);
+
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            // A deque never moves what it holds, so the threads keep pointers into it.
+            branches.push_back (std::move (branch));
+        }
+
+        branchBytes += end - start;
+        workArrived.notify_one();
+
+        if (helpers.size() < maxHelpers && branchBytes >= bytesPerHelper * (helpers.size() + 1))
+            startHelper();
+    }
+
+    /** Ends the building: the caller takes what is left when the check passed, and drops
+        what was not started otherwise; then waits for the helpers. */
+    void finish (bool checkPassed)
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            checkEnded = true;
+            abandoned = ! checkPassed;
+        }
+
+        workArrived.notify_all();
+
+        if (checkPassed)
+            fillBranches();
+
+        for (auto& helper : helpers)
+            helper.join();
+
+        helpers.clear();
+    }
+
+    /** The pair, once finish (true) has returned. */
+    TreePair takePair()
+    {
+        for (const auto& branch : branches)
+            if (! branch.passed)
+                pair.failedBranches.push_back (branch.tree);
+
+        return std::move (pair);
+    }
+
+private:
+    void startHelper()
+    {
+        try
+        {
+            helpers.emplace_back ([this] { fillBranches(); });
+        }
+        catch (const std::system_error&)
+        {
+            // The caller builds what this one would have.
+            maxHelpers = helpers.size();
+        }
+    }
+
+    /** The next branch nobody has taken, waiting for one while the check goes on; null
+        once there is none left or the building is abandoned. */
+    Branch* takeBranch()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        workArrived.wait (lock, [this] { return nextToTake < branches.size() || checkEnded; });
+
+        if (abandoned || nextToTake == branches.size())
+            return nullptr;
+
+        return &branches[nextToTake++];
+    }
+
+    void fillBranches()
+    {
+        TreeStreamBuilder builder (data);
+
+        while (auto* branch = takeBranch())
+        {
+            builder.setPosition (branch->start);
+            builder.fillNode (branch->tree);
+            branch->copy.copyPropertiesFrom (branch->tree, nullptr);
+
+            for (const auto& grandchild : branch->tree)
+                branch->copy.appendChild (grandchild.createCopy(), nullptr);
+
+            branch->passed = ! check || check (branch->tree);
+        }
+    }
+
+    const uint8_t* data;
+    size_t maxHelpers;
+    const BranchCheck& check;
+
+    // Used by the checking thread only.
+    TreeStreamBuilder headerBuilder;
+    TreePair pair;
+    juce::ValueTree child, childCopy;
+    size_t branchBytes = 0;
+    std::vector<std::thread> helpers;
+
+    std::mutex mutex;
+    std::condition_variable workArrived;
+    std::deque<Branch> branches;
+    size_t nextToTake = 0;
+    bool checkEnded = false, abandoned = false;
+};
 }
 
-TreePair buildTreePairFromCheckedStream (const uint8_t* data, size_t size, const TreeStreamOutline& outline, int maxHelperThreads, const BranchCheck& check)
+TreePair readTreePairChecked (const void* data, size_t size, int maxHelperThreads, const BranchCheck& check)
 {
     if (data == nullptr || size == 0)
         return {};
 
-    // The root and its children are built here, without their children, and attached;
-    // so are the grandchildren, as empty nodes of their type, which the threads then fill.
-    // No node is attached after its children, so no attachment walks a subtree.
-    TreeStreamBuilder builder (data);
-    int numChildren = 0;
-    TreePair pair;
-    pair.tree = builder.buildNodeWithoutChildren (numChildren);
-    pair.copy = pair.tree.createCopy();
-
-    juce::ValueTree child, childCopy;
-    std::vector<Branch> branches;
-    branches.reserve (outline.nodes.size());
-    size_t branchBytes = 0;
-
-    for (size_t i = 0; i < outline.nodes.size(); ++i)
-    {
-        const auto& node = outline.nodes[i];
-        builder.setPosition (node.start);
-
-        if (node.level == 1)
-        {
-            child = builder.buildNodeWithoutChildren (numChildren);
-            childCopy = child.createCopy();
-            pair.tree.appendChild (child, nullptr);
-            pair.copy.appendChild (childCopy, nullptr);
-            continue;
-        }
-
-        Branch branch;
-        branch.start = node.start;
-        branch.end = i + 1 < outline.nodes.size() ? outline.nodes[i + 1].start : size;
-        branch.tree = builder.buildTypeOnly();
-        branch.copy = juce::ValueTree (branch.tree.getType());
-        child.appendChild (branch.tree, nullptr);
-        childCopy.appendChild (branch.copy, nullptr);
-        branchBytes += branch.end - branch.start;
-        branches.push_back (std::move (branch));
-    }
-
-    const auto numHelpers = (size_t) std::clamp ((int) (branchBytes / minBytesPerHelper), 0, std::max (0, maxHelperThreads));
-    const auto runEnds = splitIntoRuns (branches, numHelpers + 1);
-
-    // The caller takes the first run; a helper that cannot be started leaves its run to it.
-    std::vector<std::thread> helpers;
-    std::vector<size_t> runsLeftToCaller;
-
-    for (size_t run = 1; run <= numHelpers; ++run)
-    {
-        try
-        {
-            helpers.emplace_back (fillBranches, data, std::ref (branches), runEnds[run - 1], runEnds[run], std::cref (check));
-        }
-        catch (const std::system_error&)
-        {
-            runsLeftToCaller.push_back (run);
-        }
-    }
-
-    fillBranches (data, branches, 0, runEnds[0], check);
-
-    for (auto run : runsLeftToCaller)
-        fillBranches (data, branches, runEnds[run - 1], runEnds[run], check);
-
-    for (auto& helper : helpers)
-        helper.join();
-
-    for (const auto& branch : branches)
-        if (! branch.passed)
-            pair.failedBranches.push_back (branch.tree);
-
-    return pair;
+    PairBuilder builder (static_cast<const uint8_t*> (data), maxHelperThreads, check);
+    const bool wellFormed = isWellFormedTreeStream (data, size, &builder);
+    builder.finish (wellFormed);
+    return wellFormed ? builder.takePair() : TreePair{};
 }
 }

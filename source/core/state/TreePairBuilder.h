@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/state/TreeReader.h"
-
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <algorithm>
@@ -16,7 +14,7 @@ namespace Halvorn
 struct TreePair
 {
     juce::ValueTree tree, copy;
-    /** The grandchildren of tree's root that failed the check given to the builder. */
+    /** The grandchildren of tree's root that failed the check given to the reader. */
     std::vector<juce::ValueTree> failedBranches;
 
     /** True unless branch, of tree, is one of failedBranches. */
@@ -29,12 +27,13 @@ struct TreePair
 /** Tells whether a grandchild of the root is acceptable, right after it was built. */
 using BranchCheck = std::function<bool (const juce::ValueTree& branch)>;
 
-/** The tree of a stream that isWellFormedTreeStream has accepted, twice: each what
-    buildTreeFromCheckedStream gives, sharing no node (texts are shared, as a deep copy
-    shares them). outline is the one the check gave. Up to maxHelperThreads threads
-    besides the caller share the work: the grandchildren of the root (the programs of a
-    bank) are dealt out among them in runs of about equal bytes, each built and copied by
-    the thread that took it, which also runs check on it while its nodes are at hand. The
-    caller waits for them all. Only for checked bytes: it trusts every count and length. */
-TreePair buildTreePairFromCheckedStream (const uint8_t* data, size_t size, const TreeStreamOutline& outline, int maxHelperThreads, const BranchCheck& check);
+/** The tree the bytes hold, twice, when isWellFormedTreeStream accepts them (each what
+    readTreeChecked gives, sharing no node; texts are shared, as a deep copy shares them);
+    otherwise an empty pair. The grandchildren of the root (the programs of a bank) are
+    built while the calling thread is still checking the bytes that follow them: up to
+    maxHelperThreads threads take each one as soon as its bytes have passed, build it in
+    both trees, and run check on it while its nodes are at hand. A helper is started only
+    for every 32 KB of such bytes, and the caller builds what is left once its check ends.
+    Whatever was built is thrown away when the check fails. */
+TreePair readTreePairChecked (const void* data, size_t size, int maxHelperThreads, const BranchCheck& check);
 }

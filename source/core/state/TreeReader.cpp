@@ -172,10 +172,10 @@ private:
 class TreeStreamWalker
 {
 public:
-    TreeStreamWalker (const uint8_t* bytes, size_t numBytes, TreeStreamOutline* outlineToFill)
+    TreeStreamWalker (const uint8_t* bytes, size_t numBytes, TreeStreamProgress* progressToTell)
         : data (bytes)
         , size (numBytes)
-        , outline (outlineToFill)
+        , progress (progressToTell)
     {
     }
 
@@ -297,9 +297,8 @@ private:
 
     bool walkNode (int depth)
     {
-        // The root is depth 1; its children and grandchildren are noted.
-        if (outline != nullptr && (depth == 2 || depth == 3))
-            outline->nodes.push_back ({ position, depth - 1 });
+        // The root is depth 1.
+        const auto start = position;
 
         if (depth > maxStoredTreeDepth || ! readName())
             return false;
@@ -318,9 +317,15 @@ private:
         if (! readCount (numChildren) || static_cast<uint64_t> (numChildren) > remaining() / minNodeBytes)
             return false;
 
+        if (progress != nullptr && depth <= 2)
+            progress->headerChecked (depth - 1, start);
+
         for (int64_t i = 0; i < numChildren; ++i)
             if (! walkNode (depth + 1))
                 return false;
+
+        if (progress != nullptr && depth == 3)
+            progress->grandchildChecked (start, position);
 
         return true;
     }
@@ -330,19 +335,16 @@ private:
     size_t position = 0;
     DistinctNames names;
     RecentNames recentNames;
-    TreeStreamOutline* outline;
+    TreeStreamProgress* progress;
 };
 }
 
-bool isWellFormedTreeStream (const void* data, size_t size, TreeStreamOutline* outline)
+bool isWellFormedTreeStream (const void* data, size_t size, TreeStreamProgress* progress)
 {
-    if (outline != nullptr)
-        outline->nodes.clear();
-
     if (data == nullptr || size == 0)
         return false;
 
-    return TreeStreamWalker (static_cast<const uint8_t*> (data), size, outline).walkWholeStream();
+    return TreeStreamWalker (static_cast<const uint8_t*> (data), size, progress).walkWholeStream();
 }
 
 juce::ValueTree readTreeChecked (const void* data, size_t size)

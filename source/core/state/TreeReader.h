@@ -3,7 +3,6 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <cstddef>
-#include <vector>
 
 namespace Halvorn
 {
@@ -24,25 +23,29 @@ constexpr int maxPropertiesPerStoredNode = 256;
     stays well below it. */
 constexpr juce::int64 maxStoredTreeFileBytes = 64 * 1024 * 1024;
 
-/** Where the children and grandchildren of a stream's root begin, in stream order: what a
-    reader needs to share the building of a large tree (the programs of a bank) out. */
-struct TreeStreamOutline
+/** Told, while a stream is being checked, of each part of it as soon as its bytes have
+    passed: what a reader needs to start building a large tree (the programs of a bank)
+    before the check has reached its end. Nothing it is told counts for anything until the
+    whole check has passed. */
+class TreeStreamProgress
 {
-    struct Node
-    {
-        size_t start;
-        int level; // 1 for a child of the root, 2 for a grandchild
-    };
+public:
+    virtual ~TreeStreamProgress() = default;
 
-    std::vector<Node> nodes;
+    /** The root (level 0) or a child of it (level 1), beginning at start, has passed up to
+        its children: its name, its properties and the count of its children. */
+    virtual void headerChecked (int level, size_t start) = 0;
+
+    /** A grandchild of the root has passed whole: it lies from start up to end. */
+    virtual void grandchildChecked (size_t start, size_t end) = 0;
 };
 
 /** True when the bytes hold exactly one value tree in JUCE's binary stream form,
     whose every count and length fits the bytes that follow it, nested no deeper than
     maxStoredTreeDepth, within the name and property limits above and with no bytes left
-    over. Allocates nothing, unless outline is given: it then receives the outline of the
-    stream (meaningful only when the answer is true). */
-bool isWellFormedTreeStream (const void* data, size_t size, TreeStreamOutline* outline = nullptr);
+    over. Allocates nothing itself; progress, when given, is told of each part that passes
+    (in stream order, on the calling thread) as the check goes. */
+bool isWellFormedTreeStream (const void* data, size_t size, TreeStreamProgress* progress = nullptr);
 
 /** The one border through which every stored tree (file or chunk) enters the plug-in:
     the tree the bytes hold when isWellFormedTreeStream accepts them, otherwise an

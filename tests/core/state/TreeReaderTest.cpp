@@ -292,15 +292,10 @@ TEST (TreeReader, RandomBytesNeverCrash)
 
 namespace
 {
-/** Both trees of a pair built from checked bytes with up to helpers threads besides the caller. */
+/** Both trees of a pair read with up to helpers threads besides the caller. */
 TreePair buildPair (const Bytes& bytes, int helpers, const BranchCheck& check = {})
 {
-    TreeStreamOutline outline;
-
-    if (! isWellFormedTreeStream (bytes.data(), bytes.size(), &outline))
-        return {};
-
-    return buildTreePairFromCheckedStream (bytes.data(), bytes.size(), outline, helpers, check);
+    return readTreePairChecked (bytes.data(), bytes.size(), helpers, check);
 }
 
 /** The factory bank as a state, with a few oddities placed among the programs that other
@@ -345,6 +340,33 @@ TEST (TreePairBuilder, BothTreesAreWhatJuceReadsWhateverTheNumberOfThreads)
             EXPECT_EQ (toBytes (pair.tree), expected) << c.what << ", " << helpers << " helpers";
             EXPECT_EQ (toBytes (pair.copy), expected) << c.what << ", " << helpers << " helpers";
             EXPECT_TRUE (pair.failedBranches.empty());
+        }
+    }
+}
+
+TEST (TreePairBuilder, AFaultFoundAfterTheHelpersStartedRefusesTheWhole)
+{
+    // Faults near the end, where earlier programs are being built already: a count that
+    // runs past the end, a byte too many, a name that is not UTF-8.
+    const auto good = largeStateBytes();
+    auto truncated = good;
+    truncated.resize (good.size() - 3);
+    auto trailing = good;
+    trailing.push_back (0);
+    auto badName = good;
+    const char value[] = "value";
+    const auto lastValue = std::find_end (badName.begin(), badName.end(), std::begin (value), std::end (value) - 1);
+    ASSERT_NE (lastValue, badName.end());
+    *lastValue = 0xc0;
+
+    for (const auto* bytes : { &truncated, &trailing, &badName })
+    {
+        ASSERT_FALSE (isWellFormedTreeStream (bytes->data(), bytes->size()));
+
+        for (const int helpers : { 0, 3 })
+        {
+            const auto pair = buildPair (*bytes, helpers);
+            EXPECT_FALSE (pair.tree.isValid() || pair.copy.isValid()) << helpers << " helpers";
         }
     }
 }
