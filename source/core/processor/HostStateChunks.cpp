@@ -183,15 +183,19 @@ void VelmoraAudioProcessor::setStateInternal (juce::ValueTree newState, juce::Va
 
 void VelmoraAudioProcessor::loadBank (juce::ValueTree bank, bool append)
 {
-    audioQueue.call (&VelmoraAudioProcessor::loadBankInternal, this, bank, append);
+    // Copied and room made here, so that a bank of any size costs the audio thread no copy.
+    auto own = bank.createCopy();
+    auto copy = bank.createCopy();
+    state.reserveForPrograms ((append ? state.getNumPrograms() : 0) + bank.getNumChildren());
+    audioQueue.call (&VelmoraAudioProcessor::loadBankInternal, this, own, copy, append);
 }
 
-void VelmoraAudioProcessor::loadBankInternal (juce::ValueTree bank, bool append)
+void VelmoraAudioProcessor::loadBankInternal (juce::ValueTree bank, juce::ValueTree copy, bool append)
 {
     if (append)
-        state.appendBankTree (bank);
+        state.appendBankTree (bank, copy);
     else if (bank.isValid() && bank.getNumChildren() > 0)
-        state.setBankTree (bank);
+        state.setBankTree (bank, copy);
 }
 
 void VelmoraAudioProcessor::addProgramInternal (int index, juce::ValueTree program)

@@ -149,10 +149,11 @@ public:
     /** Makes newState, checked and brought into shape, the state, with copy, an equal tree
         nobody else holds, as the second copy the state keeps; only swaps trees in. */
     void setStateInternal (juce::ValueTree newState, juce::ValueTree copy);
-    /** Posts loadBankInternal to "Audio". */
+    /** Posts loadBankInternal to "Audio" with two copies of bank made here. */
     void loadBank (juce::ValueTree bank, bool append);
-    /** Appends the bank's programs, or makes it the bank; an empty bank never replaces one. */
-    void loadBankInternal (juce::ValueTree bank, bool append);
+    /** Appends the bank's programs, or makes it the bank; an empty bank never replaces one.
+        bank and copy are equal trees that nobody else holds; only moved in. */
+    void loadBankInternal (juce::ValueTree bank, juce::ValueTree copy, bool append);
     /** Inserts a program; posted to "Audio" by the editor and the preset loader. */
     void addProgramInternal (int index, juce::ValueTree program);
     /** Replaces a program; posted to "Audio" by the editor. */

@@ -874,30 +874,42 @@ void PluginState::removeProgramTree (int index, int next)
     notifyStateChanged();
 }
 
-bool PluginState::setBankTree (juce::ValueTree bank)
+bool PluginState::setBankTree (juce::ValueTree bank, juce::ValueTree copy)
 {
     const OwnerStep step (*this);
     if (! staysReadable (bank, bankLevel))
         return false;
 
-    makeEdit (Edit::carrying (Edit::Kind::bankReplaced, 0, bank), copyForReaders (bank));
+    if (! copy.isValid())
+        copy = copyForReaders (bank);
+
+    makeEdit (Edit::carrying (Edit::Kind::bankReplaced, 0, bank), copy);
     setCurrentProgramIndexInternal (0, false);
     notifyStateChanged();
     return true;
 }
 
-bool PluginState::appendBankTree (juce::ValueTree bank)
+bool PluginState::appendBankTree (juce::ValueTree bank, juce::ValueTree copy)
 {
     const OwnerStep step (*this);
     if (! staysReadable (bank, bankLevel))
         return false;
 
-    juce::ValueTree programs (ids::presets);
+    // The edit moves the programs out of the tree it carries: bank's own when it comes
+    // with a copy, otherwise copies of them.
+    auto programs = bank;
 
-    for (const auto& program : bank)
-        programs.appendChild (program.createCopy(), nullptr);
+    if (! copy.isValid())
+    {
+        programs = juce::ValueTree (ids::presets);
 
-    makeEdit (Edit::carrying (Edit::Kind::programsAppended, 0, programs), copyForReaders (programs));
+        for (const auto& program : bank)
+            programs.appendChild (program.createCopy(), nullptr);
+
+        copy = copyForReaders (programs);
+    }
+
+    makeEdit (Edit::carrying (Edit::Kind::programsAppended, 0, programs), copy);
     notifyStateChanged();
     return true;
 }

@@ -117,11 +117,15 @@ public:
     /** A deep copy of the bank; invalid when there is none. Safe from any thread. */
     virtual juce::ValueTree getBankTree() const;
     /** Makes bank (shared, not copied) the bank and selects program 0 without announcing it.
-        Refused like setProgramTree: false then. */
-    virtual bool setBankTree (juce::ValueTree bank);
+        Refused like setProgramTree: false then. copy, when given, is a tree equal to bank
+        that nobody else holds: on the owning thread the readers take it rather than a copy
+        made there. */
+    virtual bool setBankTree (juce::ValueTree bank, juce::ValueTree copy = {});
     /** Appends a deep copy of every program of bank; the selection stays. Refused as a
-        whole, like setProgramTree, when the state could not be read back: false then. */
-    virtual bool appendBankTree (juce::ValueTree bank);
+        whole, like setProgramTree, when the state could not be read back: false then.
+        copy, when given, is a tree equal to bank, and neither is held by anybody else: the
+        programs of both are then moved in rather than copied. */
+    virtual bool appendBankTree (juce::ValueTree bank, juce::ValueTree copy = {});
 
     /** The controller map of the current program. */
     virtual MidiControl& getMidiControl();

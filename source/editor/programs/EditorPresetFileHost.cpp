@@ -20,7 +20,7 @@ void EditorPresetFileHost::appendAndSelectProgram (juce::ValueTree program)
 
 void EditorPresetFileHost::loadBank (juce::ValueTree bank, bool append)
 {
-    processor.loadBank (bank.createCopy(), append);
+    processor.loadBank (bank, append);
 }
 
 void EditorPresetFileHost::enterBusyState()

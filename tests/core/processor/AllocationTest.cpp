@@ -133,10 +133,70 @@ TEST (VelmoraAudioProcessor, AStateReplacedAtTheEditorsRequestIsOnlySwappedInOnT
         const int allocations = allocationsInOneBlock();
 
         if (extraPrograms != 0)
+        {
             EXPECT_EQ (allocations, 0) << extraPrograms << " programs more";
+        }
 
         EXPECT_EQ (p.state.getCurrentProgramIndex(), current);
         EXPECT_TRUE (p.state.copyState().isEquivalentTo (requested));
         h.render (4 * kBlockSize);
+    }
+}
+
+TEST (VelmoraAudioProcessor, ABankLoadedAtTheEditorsRequestIsNotCopiedOnTheAudioThread)
+{
+    ProcessorHarness h;
+    h.prepare (44100.0, kBlockSize);
+    auto& p = *h.processor;
+    h.render (kBlockSize);
+
+    const auto factoryBank = p.state.getBankTree();
+    auto smallBank = factoryBank.createCopy();
+
+    while (smallBank.getNumChildren() > 3)
+        smallBank.removeChild (3, nullptr);
+
+    // A copy of a bank alone is one allocation or more per node: tens of thousands here.
+    // What the audio thread may still allocate is the count of the names the bank uses.
+    constexpr int mostAllocations = 100;
+
+    struct Case
+    {
+        const char* what;
+        juce::ValueTree bank;
+        bool append;
+        int expectedPrograms;
+    };
+
+    const Case cases[] = {
+        // The first load fills the call queues' pools and counts the names of the state.
+        { "replaced by a small bank for the first time", smallBank, false, 3 },
+        { "replaced by a small bank", smallBank, false, 3 },
+        { "the factory bank appended", factoryBank, true, 3 + 254 },
+        { "replaced by the factory bank", factoryBank, false, 254 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto requested = c.bank.createCopy();
+        p.loadBank (c.bank, c.append);
+        EXPECT_TRUE (c.bank.isEquivalentTo (requested)) << c.what << ": the caller's bank stays as it was";
+
+        juce::AudioBuffer<float> buffer (2, kBlockSize);
+        juce::MidiBuffer midi;
+        int allocations = 0;
+        h.audioThread.run ([&]
+                           {
+                               ScopedAllocationCounter counter;
+                               p.processBlock (buffer, midi);
+                               allocations = counter.count(); });
+
+        if (&c != cases)
+        {
+            EXPECT_LE (allocations, mostAllocations) << c.what;
+        }
+
+        EXPECT_EQ (p.state.getNumPrograms(), c.expectedPrograms) << c.what;
+        EXPECT_TRUE (p.state.getProgramTree (c.expectedPrograms - 1).isEquivalentTo (requested.getChild (requested.getNumChildren() - 1))) << c.what;
     }
 }
