@@ -74,6 +74,20 @@ int playRound (ProcessorHarness& h, int round)
 
     return allocations;
 }
+
+/** Allocations of the audio thread in one empty block. */
+int allocationsInOneBlock (ProcessorHarness& h)
+{
+    juce::AudioBuffer<float> buffer (2, kBlockSize);
+    juce::MidiBuffer midi;
+    int allocations = 0;
+    h.audioThread.run ([&]
+                       {
+                           ScopedAllocationCounter counter;
+                           h.processor->processBlock (buffer, midi);
+                           allocations = counter.count(); });
+    return allocations;
+}
 }
 
 TEST (VelmoraAudioProcessor, ProcessBlockAllocatesNothingAfterTheFirstBlocks)
@@ -97,20 +111,7 @@ TEST (VelmoraAudioProcessor, AStateReplacedAtTheEditorsRequestIsOnlySwappedInOnT
     h.prepare (44100.0, kBlockSize);
     auto& p = *h.processor;
 
-    auto allocationsInOneBlock = [&]
-    {
-        juce::AudioBuffer<float> buffer (2, kBlockSize);
-        juce::MidiBuffer midi;
-        int allocations = 0;
-        h.audioThread.run ([&]
-                           {
-                               ScopedAllocationCounter counter;
-                               p.processBlock (buffer, midi);
-                               allocations = counter.count(); });
-        return allocations;
-    };
-
-    allocationsInOneBlock();
+    allocationsInOneBlock (h);
 
     // Banks of other sizes, larger and smaller; the first round fills the call queues' pools.
     for (const int extraPrograms : { 0, 12, -30, 40 })
@@ -130,7 +131,7 @@ TEST (VelmoraAudioProcessor, AStateReplacedAtTheEditorsRequestIsOnlySwappedInOnT
 
         // Asked for on this thread, as the editor asks on the message thread.
         p.setState (newState);
-        const int allocations = allocationsInOneBlock();
+        const int allocations = allocationsInOneBlock (h);
 
         if (extraPrograms != 0)
         {
@@ -182,14 +183,7 @@ TEST (VelmoraAudioProcessor, ABankLoadedAtTheEditorsRequestIsNotCopiedOnTheAudio
         p.loadBank (c.bank, c.append);
         EXPECT_TRUE (c.bank.isEquivalentTo (requested)) << c.what << ": the caller's bank stays as it was";
 
-        juce::AudioBuffer<float> buffer (2, kBlockSize);
-        juce::MidiBuffer midi;
-        int allocations = 0;
-        h.audioThread.run ([&]
-                           {
-                               ScopedAllocationCounter counter;
-                               p.processBlock (buffer, midi);
-                               allocations = counter.count(); });
+        const int allocations = allocationsInOneBlock (h);
 
         if (&c != cases)
         {
