@@ -180,3 +180,33 @@ static void BM_StateChunkRestoreBackToBack (benchmark::State& state)
     restoreStateChunk (state, false);
 }
 BENCHMARK (BM_StateChunkRestoreBackToBack)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// The audio thread's share of a bank the editor loads: the block that takes the whole
+// 254-program bank in, the request made on another thread as the editor makes it.
+static void BM_BlockTakingInEditorBank (benchmark::State& state)
+{
+    setUpEnvironment();
+    Halvorn::VelmoraAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer none;
+    processor.processBlock (buffer, none);
+    const auto bank = processor.state.getBankTree();
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::thread editor ([&] { processor.loadBank (bank, false); });
+        editor.join();
+        state.ResumeTiming();
+
+        processor.processBlock (buffer, none);
+
+        state.PauseTiming();
+        waitForWorker (processor);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_BlockTakingInEditorBank)->Unit (benchmark::kMicrosecond);
