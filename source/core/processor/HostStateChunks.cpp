@@ -183,19 +183,30 @@ void VelmoraAudioProcessor::setStateInternal (juce::ValueTree newState, juce::Va
 
 void VelmoraAudioProcessor::loadBank (juce::ValueTree bank, bool append)
 {
-    // Copied and room made here, so that a bank of any size costs the audio thread no copy.
-    auto own = bank.createCopy();
-    auto copy = bank.createCopy();
-    state.reserveForPrograms ((append ? state.getNumPrograms() : 0) + bank.getNumChildren());
-    audioQueue.call (&VelmoraAudioProcessor::loadBankInternal, this, own, copy, append);
+    // Copied, measured and room made here, so that a bank of any size costs the audio
+    // thread no copy.
+    if (append)
+    {
+        state.reserveForPrograms (state.getNumPrograms() + bank.getNumChildren());
+        audioQueue.call (&VelmoraAudioProcessor::appendBankInternal, this, bank.createCopy(), bank.createCopy());
+        return;
+    }
+
+    if (! bank.isValid() || bank.getNumChildren() == 0)
+        return;
+
+    state.reserveForPrograms (bank.getNumChildren());
+    audioQueue.call (&VelmoraAudioProcessor::replaceBankInternal, this, std::make_shared<PluginState::PreparedBank> (state.prepareBank (bank)));
 }
 
-void VelmoraAudioProcessor::loadBankInternal (juce::ValueTree bank, juce::ValueTree copy, bool append)
+void VelmoraAudioProcessor::appendBankInternal (juce::ValueTree bank, juce::ValueTree copy)
 {
-    if (append)
-        state.appendBankTree (bank, copy);
-    else if (bank.isValid() && bank.getNumChildren() > 0)
-        state.setBankTree (bank, copy);
+    state.appendBankTree (bank, copy);
+}
+
+void VelmoraAudioProcessor::replaceBankInternal (std::shared_ptr<PluginState::PreparedBank> bank)
+{
+    state.setPreparedBankTree (*bank);
 }
 
 void VelmoraAudioProcessor::addProgramInternal (int index, juce::ValueTree program)

@@ -149,11 +149,14 @@ public:
     /** Makes newState, checked and brought into shape, the state, with copy, an equal tree
         nobody else holds, as the second copy the state keeps; only swaps trees in. */
     void setStateInternal (juce::ValueTree newState, juce::ValueTree copy);
-    /** Posts loadBankInternal to "Audio" with two copies of bank made here. */
+    /** Appends the bank's programs, or makes it the bank (an empty bank never replaces one),
+        through "Audio", with the copies and checks made here. */
     void loadBank (juce::ValueTree bank, bool append);
-    /** Appends the bank's programs, or makes it the bank; an empty bank never replaces one.
-        bank and copy are equal trees that nobody else holds; only moved in. */
-    void loadBankInternal (juce::ValueTree bank, juce::ValueTree copy, bool append);
+    /** Appends the programs of bank; bank and copy are equal trees that nobody else holds,
+        whose programs are only moved in. */
+    void appendBankInternal (juce::ValueTree bank, juce::ValueTree copy);
+    /** Makes the prepared bank the bank. */
+    void replaceBankInternal (std::shared_ptr<PluginState::PreparedBank> bank);
     /** Inserts a program; posted to "Audio" by the editor and the preset loader. */
     void addProgramInternal (int index, juce::ValueTree program);
     /** Replaces a program; posted to "Audio" by the editor. */

@@ -741,6 +741,31 @@ PluginState::TreeChange PluginState::applyEdit (Replica& replica, Edit& edit) co
             edit.tree = presets;
             return { TreeChange::Kind::bankLayout };
 
+        case Edit::Kind::rootReplaced:
+        {
+            // Only the small rest of the tree changes parent: the new bank is in place, and
+            // the old one leaves with the old root, carried off by the edit.
+            auto root = edit.tree;
+            root.copyPropertiesFrom (replica.tree, nullptr);
+
+            for (int i = 0; i < replica.tree.getNumChildren();)
+            {
+                auto child = replica.tree.getChild (i);
+
+                if (child.hasType (ids::presets))
+                {
+                    ++i;
+                    continue;
+                }
+
+                replica.tree.removeChild (i, nullptr);
+                root.appendChild (child, nullptr);
+            }
+
+            edit.tree = std::exchange (replica.tree, root);
+            return { TreeChange::Kind::bankLayout };
+        }
+
         case Edit::Kind::programsAppended:
             while (edit.tree.getNumChildren() > 0)
             {
@@ -874,16 +899,73 @@ void PluginState::removeProgramTree (int index, int next)
     notifyStateChanged();
 }
 
-bool PluginState::setBankTree (juce::ValueTree bank, juce::ValueTree copy)
+bool PluginState::setBankTree (juce::ValueTree bank)
 {
     const OwnerStep step (*this);
     if (! staysReadable (bank, bankLevel))
         return false;
 
-    if (! copy.isValid())
-        copy = copyForReaders (bank);
+    makeEdit (Edit::carrying (Edit::Kind::bankReplaced, 0, bank), copyForReaders (bank));
+    setCurrentProgramIndexInternal (0, false);
+    notifyStateChanged();
+    return true;
+}
 
-    makeEdit (Edit::carrying (Edit::Kind::bankReplaced, 0, bank), copy);
+PluginState::PreparedBank PluginState::prepareBank (const juce::ValueTree& bank) const
+{
+    PreparedBank prepared;
+
+    if (! bank.isValid())
+        return prepared;
+
+    TreeExtent extent;
+    measure (bank, 0, extent, prepared.names);
+    prepared.withinLimits = extent.mostProperties <= maxPropertiesPerStoredNode && bankLevel + extent.levelsBelowRoot <= maxStoredTreeDepth;
+
+    const auto rootType = readReplica ([] (const Replica& replica)
+                                       { return replica.tree.getType(); });
+    prepared.root = juce::ValueTree (rootType);
+    prepared.rootCopy = juce::ValueTree (rootType);
+    prepared.root.appendChild (bank.createCopy(), nullptr);
+    prepared.rootCopy.appendChild (bank.createCopy(), nullptr);
+    return prepared;
+}
+
+bool PluginState::setPreparedBankTree (PreparedBank& prepared)
+{
+    auto bank = prepared.root.getChild (0);
+
+    // Elsewhere the readers' tree changes in place and the owner gets a copy of it anyway.
+    if (! isOwnerThread() || ! prepared.root.hasType (owned.tree.getType()))
+    {
+        prepared.root.removeChild (bank, nullptr);
+        return setBankTree (bank);
+    }
+
+    const OwnerStep step (*this);
+
+    // The names the new tree will use: the bank's, counted already, and those of the rest.
+    auto names = std::move (prepared.names);
+    names.insert (owned.tree.getType().getCharPointer().getAddress());
+
+    for (int i = 0; i < owned.tree.getNumProperties(); ++i)
+        names.insert (owned.tree.getPropertyName (i).getCharPointer().getAddress());
+
+    for (const auto& child : owned.tree)
+        if (! child.hasType (ids::presets))
+            collectNames (child, names);
+
+    if (! prepared.withinLimits || (int) names.size() > maxDistinctTreeNames)
+    {
+        // Refused: the copies go where replaced trees go, not through this thread.
+        releaseTree (prepared.root);
+        releaseTree (prepared.rootCopy);
+        return false;
+    }
+
+    makeEdit (Edit::carrying (Edit::Kind::rootReplaced, 0, std::move (prepared.root)), std::move (prepared.rootCopy));
+    ownedNames = std::move (names);
+    ownedNamesCounted = true;
     setCurrentProgramIndexInternal (0, false);
     notifyStateChanged();
     return true;

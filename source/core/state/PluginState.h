@@ -117,10 +117,29 @@ public:
     /** A deep copy of the bank; invalid when there is none. Safe from any thread. */
     virtual juce::ValueTree getBankTree() const;
     /** Makes bank (shared, not copied) the bank and selects program 0 without announcing it.
-        Refused like setProgramTree: false then. copy, when given, is a tree equal to bank
-        that nobody else holds: on the owning thread the readers take it rather than a copy
-        made there. */
-    virtual bool setBankTree (juce::ValueTree bank, juce::ValueTree copy = {});
+        Refused like setProgramTree: false then. */
+    virtual bool setBankTree (juce::ValueTree bank);
+
+    /** A bank made ready on any thread for a replace that, on the owning thread, walks and
+        allocates for no more of the tree than what lies outside the bank: two equal deep
+        copies of it, each inside a root of its own already (attaching a node walks all of
+        it), and the names they use. */
+    struct PreparedBank
+    {
+        juce::ValueTree root, rootCopy;
+        std::unordered_set<const void*> names;
+        // False when the bank alone nests deeper or holds more properties in a node than a
+        // stored tree may.
+        bool withinLimits = false;
+    };
+
+    /** A deep copy of bank, prepared for setPreparedBankTree; any thread. */
+    PreparedBank prepareBank (const juce::ValueTree& bank) const;
+
+    /** Like setBankTree with the bank prepareBank made, whose trees and names it takes. The
+        rest of the state moves over into the prepared root, which then takes the place of
+        the old one. */
+    bool setPreparedBankTree (PreparedBank& prepared);
     /** Appends a deep copy of every program of bank; the selection stays. Refused as a
         whole, like setProgramTree, when the state could not be read back: false then.
         copy, when given, is a tree equal to bank, and neither is held by anybody else: the
@@ -328,6 +347,7 @@ private:
             programAdded,     // first = position, tree = program
             programRemoved,   // first = index
             bankReplaced,     // tree = bank
+            rootReplaced,     // tree = a root holding nothing but the new bank
             programsAppended, // tree = a bank whose programs move to the end of ours
             stateReplaced     // tree = state
         };

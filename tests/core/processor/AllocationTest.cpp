@@ -177,6 +177,27 @@ TEST (VelmoraAudioProcessor, ABankLoadedAtTheEditorsRequestIsNotCopiedOnTheAudio
         { "replaced by the factory bank", factoryBank, false, 254 },
     };
 
+    // The state without its bank and selection, as the reading threads and the audio
+    // thread see it: what a bank load must leave as it was.
+    auto restOf = [] (const juce::ValueTree& state)
+    {
+        auto rest = state.createCopy();
+        rest.removeChild (rest.getChildWithName (StateTreeIds::presets), nullptr);
+        rest.removeProperty (StateTreeIds::currentProgramIndex, nullptr);
+        return rest;
+    };
+
+    auto restOnTheAudioThread = [&]
+    {
+        juce::ValueTree rest;
+        h.audioThread.run ([&]
+                           { rest = restOf (p.state.getState()); });
+        return rest;
+    };
+
+    const auto rest = restOf (p.state.getState());
+    ASSERT_GT (rest.getNumChildren(), 0);
+
     for (const auto& c : cases)
     {
         const auto requested = c.bank.createCopy();
@@ -192,5 +213,8 @@ TEST (VelmoraAudioProcessor, ABankLoadedAtTheEditorsRequestIsNotCopiedOnTheAudio
 
         EXPECT_EQ (p.state.getNumPrograms(), c.expectedPrograms) << c.what;
         EXPECT_TRUE (p.state.getProgramTree (c.expectedPrograms - 1).isEquivalentTo (requested.getChild (requested.getNumChildren() - 1))) << c.what;
+        EXPECT_TRUE (restOf (p.state.getState()).isEquivalentTo (rest)) << c.what;
+        EXPECT_TRUE (restOnTheAudioThread().isEquivalentTo (rest)) << c.what;
+        EXPECT_EQ (p.state.getState().getChild (0).getType(), StateTreeIds::presets) << c.what;
     }
 }

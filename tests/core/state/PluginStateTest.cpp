@@ -430,3 +430,48 @@ TEST_F (BankOnAudio, ProgramsFromManyFiles_RefusedBeyondWhatTheReaderAcceptsSoTh
     ASSERT_TRUE (readBack.isValid()) << "the reader refuses what the state holds";
     EXPECT_TRUE (readBack.isEquivalentTo (state.copyState()));
 }
+
+TEST_F (BankOnAudio, PreparedBanks_ReplaceTheBankAndAreRefusedBeyondWhatTheReaderAccepts)
+{
+    // Spread over programs, so that no program holds more properties than a stored node may.
+    auto withNames = [] (int numNames)
+    {
+        auto bank = makeBank (8, "N");
+
+        for (int k = 0; k < numNames; ++k)
+            bank.getChild (k % 8).setProperty ("n" + juce::String (k), k, nullptr);
+
+        return bank;
+    };
+
+    auto deepBank = makeBank (1, "D");
+    auto node = deepBank.getChild (0);
+
+    for (int level = 0; level < Halvorn::maxStoredTreeDepth; ++level)
+    {
+        node.appendChild (juce::ValueTree ("nest"), nullptr);
+        node = node.getChild (0);
+    }
+
+    const auto before = state.copyState();
+
+    for (const auto& refused : { withNames (Halvorn::maxDistinctTreeNames), deepBank })
+    {
+        auto prepared = state.prepareBank (refused);
+        EXPECT_FALSE (state.setPreparedBankTree (prepared));
+        EXPECT_TRUE (state.copyState().isEquivalentTo (before));
+    }
+
+    // Within the limits: the bank is replaced, and everything else of the state stays.
+    const auto accepted = withNames (100);
+    auto prepared = state.prepareBank (accepted);
+    ASSERT_TRUE (state.setPreparedBankTree (prepared));
+    heard();
+
+    auto expected = before.createCopy();
+    expected.removeChild (expected.getChildWithName (ids::presets), nullptr);
+    expected.addChild (accepted.createCopy(), 0, nullptr);
+    expected.setProperty (ids::currentProgramIndex, 0, nullptr);
+    EXPECT_TRUE (state.copyState().isEquivalentTo (expected));
+    EXPECT_EQ (currentName(), "N0");
+}
