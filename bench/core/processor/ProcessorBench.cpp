@@ -182,7 +182,8 @@ static void BM_StateChunkRestoreBackToBack (benchmark::State& state)
 BENCHMARK (BM_StateChunkRestoreBackToBack)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 // The audio thread's share of a bank the editor loads: the block that takes the whole
-// 254-program bank in, the request made on another thread as the editor makes it.
+// 254-program bank in, as a replacement (argument 0) or appended to the factory bank (1),
+// the request made on another thread as the editor makes it.
 static void BM_BlockTakingInEditorBank (benchmark::State& state)
 {
     setUpEnvironment();
@@ -194,12 +195,27 @@ static void BM_BlockTakingInEditorBank (benchmark::State& state)
     juce::MidiBuffer none;
     processor.processBlock (buffer, none);
     const auto bank = processor.state.getBankTree();
+    const bool append = state.range (0) != 0;
+
+    auto loadFromAnotherThread = [&] (bool appendIt)
+    {
+        std::thread editor ([&] { processor.loadBank (bank, appendIt); });
+        editor.join();
+    };
 
     for (auto _ : state)
     {
         state.PauseTiming();
-        std::thread editor ([&] { processor.loadBank (bank, false); });
-        editor.join();
+
+        // Appending starts from the factory bank each time.
+        if (append)
+        {
+            loadFromAnotherThread (false);
+            processor.processBlock (buffer, none);
+        }
+
+        loadFromAnotherThread (append);
+        waitForWorker (processor);
         state.ResumeTiming();
 
         processor.processBlock (buffer, none);
@@ -209,4 +225,4 @@ static void BM_BlockTakingInEditorBank (benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK (BM_BlockTakingInEditorBank)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_BlockTakingInEditorBank)->ArgName ("append")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
