@@ -44,6 +44,22 @@ struct LcgRandom
     }
 };
 
+/** Fills in[0] and in[1] with n samples in [-1, 1) and points the sources of both channels
+    of each given pair of channels (each with a member source taking setSource) at them. */
+template <typename... ChannelPairs>
+void feedRandomStereoBlock (LcgRandom& random, std::vector<float> (&in)[2], int n, ChannelPairs&... pairs)
+{
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        in[ch].resize ((size_t) n);
+
+        for (auto& x : in[ch])
+            x = random.uniform (-1.0f, 1.0f);
+
+        (pairs[ch].source.setSource (in[ch].data(), n), ...);
+    }
+}
+
 /** The same linear congruence as LcgRandom behind a constructor, whose below() takes the
     remainder of the top bits instead of scaling them: the older checksums' settings come from it. */
 class SeededRandom

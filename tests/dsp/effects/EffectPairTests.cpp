@@ -99,16 +99,7 @@ int countDifferences (bool withBypass, const std::function<void (Channel (&)[2],
     {
         const int n = 1 + random.below (kMaxBlockSize);
 
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            in[ch].resize ((size_t) n);
-
-            for (auto& x : in[ch])
-                x = random.uniform (-1.0f, 1.0f);
-
-            lone[ch].source.setSource (in[ch].data(), n);
-            paired[ch].source.setSource (in[ch].data(), n);
-        }
+        SPKitTest::feedRandomStereoBlock (random, in, n, lone, paired);
 
         if (random.chance (0.05f))
         {

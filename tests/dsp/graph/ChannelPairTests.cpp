@@ -94,16 +94,7 @@ int countDifferences (float controlLow, float controlHigh, bool controlled,
     {
         const int n = 1 + random.below (kMaxBlockSize);
 
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            in[ch].resize ((size_t) n);
-
-            for (auto& x : in[ch])
-                x = random.uniform (-1.0f, 1.0f);
-
-            lone[ch].source.setSource (in[ch].data(), n);
-            paired[ch].source.setSource (in[ch].data(), n);
-        }
+        SPKitTest::feedRandomStereoBlock (random, in, n, lone, paired);
 
         if (random.uniform (0.0f, 1.0f) < 0.05f)
         {
@@ -231,16 +222,7 @@ int countCascadeDifferences (bool controlled)
     {
         const int n = 1 + random.below (kMaxBlockSize);
 
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            in[ch].resize ((size_t) n);
-
-            for (auto& x : in[ch])
-                x = random.uniform (-1.0f, 1.0f);
-
-            lone[ch].source.setSource (in[ch].data(), n);
-            fused[ch].source.setSource (in[ch].data(), n);
-        }
+        SPKitTest::feedRandomStereoBlock (random, in, n, lone, fused);
 
         if (random.uniform (0.0f, 1.0f) < 0.05f)
         {
