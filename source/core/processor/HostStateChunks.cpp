@@ -183,30 +183,21 @@ void VelmoraAudioProcessor::setStateInternal (juce::ValueTree newState, juce::Va
 
 void VelmoraAudioProcessor::loadBank (juce::ValueTree bank, bool append)
 {
+    if (! append && (! bank.isValid() || bank.getNumChildren() == 0))
+        return;
+
     // Copied, measured and room made here, so that a bank of any size costs the audio
     // thread no copy.
+    state.reserveForPrograms ((append ? state.getNumPrograms() : 0) + bank.getNumChildren());
+    audioQueue.call (&VelmoraAudioProcessor::loadBankInternal, this, std::make_shared<PluginState::PreparedBank> (state.prepareBank (bank, ! append)), append);
+}
+
+void VelmoraAudioProcessor::loadBankInternal (std::shared_ptr<PluginState::PreparedBank> bank, bool append)
+{
     if (append)
-    {
-        state.reserveForPrograms (state.getNumPrograms() + bank.getNumChildren());
-        audioQueue.call (&VelmoraAudioProcessor::appendBankInternal, this, bank.createCopy(), bank.createCopy());
-        return;
-    }
-
-    if (! bank.isValid() || bank.getNumChildren() == 0)
-        return;
-
-    state.reserveForPrograms (bank.getNumChildren());
-    audioQueue.call (&VelmoraAudioProcessor::replaceBankInternal, this, std::make_shared<PluginState::PreparedBank> (state.prepareBank (bank)));
-}
-
-void VelmoraAudioProcessor::appendBankInternal (juce::ValueTree bank, juce::ValueTree copy)
-{
-    state.appendBankTree (bank, copy);
-}
-
-void VelmoraAudioProcessor::replaceBankInternal (std::shared_ptr<PluginState::PreparedBank> bank)
-{
-    state.setPreparedBankTree (*bank);
+        state.appendPreparedBankTree (*bank);
+    else
+        state.setPreparedBankTree (*bank);
 }
 
 void VelmoraAudioProcessor::addProgramInternal (int index, juce::ValueTree program)

@@ -152,11 +152,8 @@ public:
     /** Appends the bank's programs, or makes it the bank (an empty bank never replaces one),
         through "Audio", with the copies and checks made here. */
     void loadBank (juce::ValueTree bank, bool append);
-    /** Appends the programs of bank; bank and copy are equal trees that nobody else holds,
-        whose programs are only moved in. */
-    void appendBankInternal (juce::ValueTree bank, juce::ValueTree copy);
-    /** Makes the prepared bank the bank. */
-    void replaceBankInternal (std::shared_ptr<PluginState::PreparedBank> bank);
+    /** Appends the programs of the prepared bank, or makes it the bank. */
+    void loadBankInternal (std::shared_ptr<PluginState::PreparedBank> bank, bool append);
     /** Inserts a program; posted to "Audio" by the editor and the preset loader. */
     void addProgramInternal (int index, juce::ValueTree program);
     /** Replaces a program; posted to "Audio" by the editor. */

@@ -169,6 +169,13 @@ void measure (const juce::ValueTree& tree, int level, TreeExtent& extent, std::u
 // Where a program and the bank sit in a stored state: the state is level 1.
 constexpr int bankLevel = 2;
 constexpr int programLevel = 3;
+
+/** True when a tree of the given extent, placed at level, nests and holds no more than a
+    stored tree may. */
+bool isWithinLimits (const TreeExtent& extent, int level)
+{
+    return extent.mostProperties <= maxPropertiesPerStoredNode && level + extent.levelsBelowRoot <= maxStoredTreeDepth;
+}
 }
 
 /** What a posted stateChanged carries: turned into the tree only when the listener is
@@ -336,10 +343,11 @@ bool PluginState::staysReadable (const juce::ValueTree& tree, int level) const
     std::unordered_set<const void*> added;
     TreeExtent extent;
     measure (tree, 0, extent, added);
+    return isWithinLimits (extent, level) && namesStayReadable (added);
+}
 
-    if (extent.mostProperties > maxPropertiesPerStoredNode || level + extent.levelsBelowRoot > maxStoredTreeDepth)
-        return false;
-
+bool PluginState::namesStayReadable (const std::unordered_set<const void*>& added) const
+{
     if (! isOwnerThread())
         return readReplica ([&] (const Replica& replica)
                             {
@@ -911,7 +919,7 @@ bool PluginState::setBankTree (juce::ValueTree bank)
     return true;
 }
 
-PluginState::PreparedBank PluginState::prepareBank (const juce::ValueTree& bank) const
+PluginState::PreparedBank PluginState::prepareBank (const juce::ValueTree& bank, bool forReplace) const
 {
     PreparedBank prepared;
 
@@ -920,25 +928,28 @@ PluginState::PreparedBank PluginState::prepareBank (const juce::ValueTree& bank)
 
     TreeExtent extent;
     measure (bank, 0, extent, prepared.names);
-    prepared.withinLimits = extent.mostProperties <= maxPropertiesPerStoredNode && bankLevel + extent.levelsBelowRoot <= maxStoredTreeDepth;
+    prepared.withinLimits = isWithinLimits (extent, bankLevel);
+    prepared.tree = bank.createCopy();
+    prepared.copy = bank.createCopy();
 
-    const auto rootType = readReplica ([] (const Replica& replica)
-                                       { return replica.tree.getType(); });
-    prepared.root = juce::ValueTree (rootType);
-    prepared.rootCopy = juce::ValueTree (rootType);
-    prepared.root.appendChild (bank.createCopy(), nullptr);
-    prepared.rootCopy.appendChild (bank.createCopy(), nullptr);
+    if (forReplace)
+    {
+        const auto rootType = readReplica ([] (const Replica& replica)
+                                           { return replica.tree.getType(); });
+        prepared.tree = juce::ValueTree (rootType, {}, { prepared.tree });
+        prepared.copy = juce::ValueTree (rootType, {}, { prepared.copy });
+    }
+
     return prepared;
 }
 
 bool PluginState::setPreparedBankTree (PreparedBank& prepared)
 {
-    auto bank = prepared.root.getChild (0);
-
     // Elsewhere the readers' tree changes in place and the owner gets a copy of it anyway.
-    if (! isOwnerThread() || ! prepared.root.hasType (owned.tree.getType()))
+    if (! isOwnerThread() || ! prepared.tree.hasType (owned.tree.getType()))
     {
-        prepared.root.removeChild (bank, nullptr);
+        auto bank = prepared.tree.getChild (0);
+        prepared.tree.removeChild (bank, nullptr);
         return setBankTree (bank);
     }
 
@@ -957,13 +968,11 @@ bool PluginState::setPreparedBankTree (PreparedBank& prepared)
 
     if (! prepared.withinLimits || (int) names.size() > maxDistinctTreeNames)
     {
-        // Refused: the copies go where replaced trees go, not through this thread.
-        releaseTree (prepared.root);
-        releaseTree (prepared.rootCopy);
+        releasePreparedBank (prepared);
         return false;
     }
 
-    makeEdit (Edit::carrying (Edit::Kind::rootReplaced, 0, std::move (prepared.root)), std::move (prepared.rootCopy));
+    makeEdit (Edit::carrying (Edit::Kind::rootReplaced, 0, std::move (prepared.tree)), std::move (prepared.copy));
     ownedNames = std::move (names);
     ownedNamesCounted = true;
     setCurrentProgramIndexInternal (0, false);
@@ -971,27 +980,44 @@ bool PluginState::setPreparedBankTree (PreparedBank& prepared)
     return true;
 }
 
-bool PluginState::appendBankTree (juce::ValueTree bank, juce::ValueTree copy)
+void PluginState::releasePreparedBank (PreparedBank& prepared) const
+{
+    // Refused: the copies go where replaced trees go, not through the owner.
+    releaseTree (prepared.tree);
+    releaseTree (prepared.copy);
+}
+
+bool PluginState::appendBankTree (juce::ValueTree bank)
 {
     const OwnerStep step (*this);
     if (! staysReadable (bank, bankLevel))
         return false;
 
-    // The edit moves the programs out of the tree it carries: bank's own when it comes
-    // with a copy, otherwise copies of them.
-    auto programs = bank;
+    juce::ValueTree programs (ids::presets);
 
-    if (! copy.isValid())
+    for (const auto& program : bank)
+        programs.appendChild (program.createCopy(), nullptr);
+
+    makeEdit (Edit::carrying (Edit::Kind::programsAppended, 0, programs), copyForReaders (programs));
+    notifyStateChanged();
+    return true;
+}
+
+bool PluginState::appendPreparedBankTree (PreparedBank& prepared)
+{
+    if (! isOwnerThread())
+        return appendBankTree (prepared.tree);
+
+    const OwnerStep step (*this);
+
+    if (prepared.tree.isValid() && ! (prepared.withinLimits && namesStayReadable (prepared.names)))
     {
-        programs = juce::ValueTree (ids::presets);
-
-        for (const auto& program : bank)
-            programs.appendChild (program.createCopy(), nullptr);
-
-        copy = copyForReaders (programs);
+        releasePreparedBank (prepared);
+        return false;
     }
 
-    makeEdit (Edit::carrying (Edit::Kind::programsAppended, 0, programs), copy);
+    // The edit moves the programs out of the banks it carries.
+    makeEdit (Edit::carrying (Edit::Kind::programsAppended, 0, std::move (prepared.tree)), std::move (prepared.copy));
     notifyStateChanged();
     return true;
 }

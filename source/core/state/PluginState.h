@@ -120,31 +120,35 @@ public:
         Refused like setProgramTree: false then. */
     virtual bool setBankTree (juce::ValueTree bank);
 
-    /** A bank made ready on any thread for a replace that, on the owning thread, walks and
-        allocates for no more of the tree than what lies outside the bank: two equal deep
-        copies of it, each inside a root of its own already (attaching a node walks all of
-        it), and the names they use. */
+    /** A bank made ready on any thread, so that replacing or appending it on the owning
+        thread walks and allocates for no more of the tree than what the bank does not
+        touch: two equal deep copies of it, and the names they use. */
     struct PreparedBank
     {
-        juce::ValueTree root, rootCopy;
+        // For a replace, the roots that hold the copies (attaching a node walks all of
+        // it, so they are attached here); for an append, the copies themselves.
+        juce::ValueTree tree, copy;
         std::unordered_set<const void*> names;
         // False when the bank alone nests deeper or holds more properties in a node than a
         // stored tree may.
         bool withinLimits = false;
     };
 
-    /** A deep copy of bank, prepared for setPreparedBankTree; any thread. */
-    PreparedBank prepareBank (const juce::ValueTree& bank) const;
+    /** A deep copy of bank, prepared for setPreparedBankTree (forReplace) or for
+        appendPreparedBankTree; any thread. */
+    PreparedBank prepareBank (const juce::ValueTree& bank, bool forReplace) const;
 
     /** Like setBankTree with the bank prepareBank made, whose trees and names it takes. The
         rest of the state moves over into the prepared root, which then takes the place of
         the old one. */
     bool setPreparedBankTree (PreparedBank& prepared);
     /** Appends a deep copy of every program of bank; the selection stays. Refused as a
-        whole, like setProgramTree, when the state could not be read back: false then.
-        copy, when given, is a tree equal to bank, and neither is held by anybody else: the
-        programs of both are then moved in rather than copied. */
-    virtual bool appendBankTree (juce::ValueTree bank, juce::ValueTree copy = {});
+        whole, like setProgramTree, when the state could not be read back: false then. */
+    virtual bool appendBankTree (juce::ValueTree bank);
+
+    /** Like appendBankTree with the bank prepareBank made, whose trees it takes and whose
+        programs it moves in. */
+    bool appendPreparedBankTree (PreparedBank& prepared);
 
     /** The controller map of the current program. */
     virtual MidiControl& getMidiControl();
@@ -438,6 +442,11 @@ private:
     /** True when tree, placed at level (the root is 1) of the calling thread's tree, keeps
         the whole tree within what the reader accepts. */
     bool staysReadable (const juce::ValueTree& tree, int level) const;
+    /** Lets go of a refused prepared bank on the release queue. */
+    void releasePreparedBank (PreparedBank& prepared) const;
+    /** The name half of staysReadable: true when the tree, with the names added, still
+        uses no more distinct names than the reader accepts. */
+    bool namesStayReadable (const std::unordered_set<const void*>& added) const;
     /** Keeps the owner's set of names a superset of the names its tree holds. */
     void noteNamesOfOwnEdit (const Edit& edit);
 

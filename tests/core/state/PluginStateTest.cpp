@@ -431,7 +431,7 @@ TEST_F (BankOnAudio, ProgramsFromManyFiles_RefusedBeyondWhatTheReaderAcceptsSoTh
     EXPECT_TRUE (readBack.isEquivalentTo (state.copyState()));
 }
 
-TEST_F (BankOnAudio, PreparedBanks_ReplaceTheBankAndAreRefusedBeyondWhatTheReaderAccepts)
+TEST_F (BankOnAudio, PreparedBanks_AreRefusedBeyondWhatTheReaderAcceptsAndReplaceOnlyTheBank)
 {
     // Spread over programs, so that no program holds more properties than a stored node may.
     auto withNames = [] (int numNames)
@@ -457,14 +457,16 @@ TEST_F (BankOnAudio, PreparedBanks_ReplaceTheBankAndAreRefusedBeyondWhatTheReade
 
     for (const auto& refused : { withNames (Halvorn::maxDistinctTreeNames), deepBank })
     {
-        auto prepared = state.prepareBank (refused);
-        EXPECT_FALSE (state.setPreparedBankTree (prepared));
+        auto forReplace = state.prepareBank (refused, true);
+        EXPECT_FALSE (state.setPreparedBankTree (forReplace));
+        auto forAppend = state.prepareBank (refused, false);
+        EXPECT_FALSE (state.appendPreparedBankTree (forAppend));
         EXPECT_TRUE (state.copyState().isEquivalentTo (before));
     }
 
     // Within the limits: the bank is replaced, and everything else of the state stays.
     const auto accepted = withNames (100);
-    auto prepared = state.prepareBank (accepted);
+    auto prepared = state.prepareBank (accepted, true);
     ASSERT_TRUE (state.setPreparedBankTree (prepared));
     heard();
 
