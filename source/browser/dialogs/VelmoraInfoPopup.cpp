@@ -1,7 +1,7 @@
 #include "browser/dialogs/VelmoraInfoPopup.h"
 
 #include "browser/dialogs/ExternalLauncher.h"
-#include "editor/images/ImageProvider.h"
+#include "images/ImageProvider.h"
 
 namespace Halvorn
 {

@@ -1,6 +1,6 @@
 #include "browser/look/LookImages.h"
 
-#include "editor/images/ImageProvider.h"
+#include "images/ImageProvider.h"
 
 namespace Halvorn
 {

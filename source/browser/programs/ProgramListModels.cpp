@@ -1,7 +1,7 @@
 #include "browser/programs/NameIndexPair.h"
 #include "browser/programs/ProgramManager.h"
 #include "core/state/StateTreeIds.h"
-#include "editor/images/ImageProvider.h"
+#include "images/ImageProvider.h"
 
 #include <set>
 

@@ -1,6 +1,6 @@
 #include "editor/layout/ControlLayout.h"
 
-#include "editor/images/ImageProvider.h"
+#include "images/ImageProvider.h"
 
 namespace Halvorn
 {

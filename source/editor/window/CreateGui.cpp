@@ -3,9 +3,9 @@
 #include "editor/controls/ImageControl.h"
 #include "editor/controls/MicroControl.h"
 #include "editor/controls/OptionControl.h"
-#include "editor/images/ImageProvider.h"
 #include "editor/layout/ControlLayout.h"
 #include "editor/look/EditorFonts.h"
+#include "images/ImageProvider.h"
 
 namespace Halvorn
 {

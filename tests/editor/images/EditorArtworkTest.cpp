@@ -6,8 +6,8 @@
 #include "core/display/VelmoraStringConvert.h"
 #include "core/parameters/ParameterTable.h"
 #include "core/presets/VelmoraPresetProvider.h"
-#include "editor/images/ImageProvider.h"
 #include "editor/layout/ControlLayout.h"
+#include "images/ImageProvider.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "editor/images/ImageProvider.h"
 #include "editor/layout/ControlLayout.h"
+#include "images/ImageProvider.h"
 #include "ImageResourceTable.h"
 
 #include <gtest/gtest.h>

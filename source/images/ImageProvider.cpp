@@ -1,4 +1,4 @@
-#include "editor/images/ImageProvider.h"
+#include "images/ImageProvider.h"
 
 #include "VelmoraImageData.h"
 
