@@ -1,3 +1,4 @@
+#include "BenchEnvironment.h"
 #include "core/parameters/ParameterTable.h"
 #include "core/presets/VelmoraPresetProvider.h"
 #include "core/processor/VelmoraAudioProcessor.h"
@@ -6,10 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <juce_events/juce_events.h>
-
 #include <atomic>
-#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -18,25 +16,7 @@ namespace
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
 
-/** JUCE's message thread for the processor's "GuiCallQueue", and a home folder of its own
-    so the settings folder is not made in the real one. */
-struct BenchEnvironment
-{
-    BenchEnvironment()
-    {
-        const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velmora-bench-home");
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        unsetenv ("XDG_CONFIG_HOME");
-    }
-
-    juce::ScopedJuceInitialiser_GUI juce;
-};
-
-void setUpEnvironment()
-{
-    static BenchEnvironment environment;
-}
+using VelmoraBench::setUpEnvironment;
 
 /** A prepared processor whose current program is the default preset "Init", holding a note. */
 std::unique_ptr<Halvorn::VelmoraAudioProcessor> makeInitProcessor()
