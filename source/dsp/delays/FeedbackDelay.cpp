@@ -14,6 +14,13 @@ constexpr float kFeedbackFloor = 1.0e-15f;
 /** Samples in the longest line any rate gets. */
 constexpr int kLongestLine = (int) (FeedbackDelay::kLineSeconds * FeedbackDelay::kMaxLineSamplingRate);
 
+/** A line of n samples, zeroed: every page of it is in memory before the audio thread first
+    reads it, however long the line. The lazy clearing of the running unit stays as it was. */
+std::unique_ptr<float[]> allocateLine (int n)
+{
+    return std::make_unique<float[]> ((size_t) n);
+}
+
 /** Ten seconds at hz, truncated; rates that are not a number, too low or too high get the nearest
     line that still holds the shortest delay, or the longest line. */
 int lineLengthFor (float hz)
@@ -33,7 +40,7 @@ int lineLengthFor (float hz)
 FeedbackDelay::FeedbackDelay()
 {
     capacity = lineLengthFor (kDefaultSamplingRate);
-    line.reset (new float[(size_t) capacity]);
+    line = allocateLine (capacity);
     maxLength = capacity;
     clearLimit = maxLength;
 }
@@ -44,7 +51,7 @@ void FeedbackDelay::prepare (float maxSamplingRate)
 
     if (needed > capacity)
     {
-        line.reset (new float[(size_t) needed]);
+        line = allocateLine (needed);
         capacity = needed;
     }
 
@@ -113,7 +120,7 @@ void FeedbackDelay::setSamplingRate (float hz)
     if (! lineIsPrepared)
     {
         const int needed = lineLengthFor (hz);
-        line.reset (new float[(size_t) needed]);
+        line = allocateLine (needed);
         capacity = needed;
     }
 

@@ -13,7 +13,8 @@ namespace SPKit
     feedback loop) before they are written back, so they can be filtered or shaped. The line holds
     ten seconds at the current rate. prepare() allocates it once for the highest rate to come, after
     which rate changes only change the part of the line in use; without prepare(), each rate change
-    allocates a new line. The line is cleared lazily, one sample per processed sample. */
+    allocates a new line. Every line is zeroed where it is allocated, so that no block faults
+    its pages in; the running unit clears it lazily, one sample per processed sample. */
 class FeedbackDelay : public virtual Buffered
 {
 public:

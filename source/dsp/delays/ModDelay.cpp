@@ -26,7 +26,9 @@ constexpr int kLineSamples = ModDelay::kLineLength + 1;
 }
 
 ModDelay::ModDelay()
-    : line (new float[kLineSamples])
+    // Zeroed here, off the audio thread, so that every page of the line is in memory before
+    // the first block; the lazy clearing still decides when the delayed signal starts.
+    : line (std::make_unique<float[]> (kLineSamples))
 {
     setReadsControlSamplesOnly();
 }

@@ -17,7 +17,8 @@ public:
     /** The longest delay in samples: ten seconds at 44100 Hz. */
     static constexpr int kLineLength = 441000;
 
-    /** Allocates the line; it is cleared lazily while the unit runs. */
+    /** Allocates the line and zeroes it, so that no block faults its pages in; the unit still
+        clears it lazily while it runs, as after a reset. */
     ModDelay();
 
     /** Passes the input through, delayed by the current delay once the whole line has been
