@@ -1,4 +1,5 @@
 #include "dsp/delays/FeedbackDelay.h"
+#include "dsp/delays/LineMemory.h"
 
 #include <algorithm>
 #include <cassert>
@@ -13,13 +14,6 @@ constexpr float kFeedbackFloor = 1.0e-15f;
 
 /** Samples in the longest line any rate gets. */
 constexpr int kLongestLine = (int) (FeedbackDelay::kLineSeconds * FeedbackDelay::kMaxLineSamplingRate);
-
-/** A line of n samples, zeroed: every page of it is in memory before the audio thread first
-    reads it, however long the line. The lazy clearing of the running unit stays as it was. */
-std::unique_ptr<float[]> allocateLine (int n)
-{
-    return std::make_unique<float[]> ((size_t) n);
-}
 
 /** Ten seconds at hz, truncated; rates that are not a number, too low or too high get the nearest
     line that still holds the shortest delay, or the longest line. */
@@ -40,7 +34,7 @@ int lineLengthFor (float hz)
 FeedbackDelay::FeedbackDelay()
 {
     capacity = lineLengthFor (kDefaultSamplingRate);
-    line = allocateLine (capacity);
+    line = allocateLine ((size_t) capacity);
     maxLength = capacity;
     clearLimit = maxLength;
 }
@@ -51,7 +45,7 @@ void FeedbackDelay::prepare (float maxSamplingRate)
 
     if (needed > capacity)
     {
-        line = allocateLine (needed);
+        line = allocateLine ((size_t) needed);
         capacity = needed;
     }
 
@@ -117,10 +111,11 @@ void FeedbackDelay::setSamplingRate (float hz)
     if (loopEnd != nullptr)
         loopEnd->setSamplingRate (hz);
 
-    if (! lineIsPrepared)
+    // A line of the length needed already serves as it is: the clearing pass that reset
+    // starts zeroes it just ahead of the reads, as it would a new line.
+    if (const int needed = lineLengthFor (hz); ! lineIsPrepared && needed != capacity)
     {
-        const int needed = lineLengthFor (hz);
-        line = allocateLine (needed);
+        line = allocateLine ((size_t) needed);
         capacity = needed;
     }
 

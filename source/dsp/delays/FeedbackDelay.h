@@ -40,7 +40,8 @@ public:
     void process (float* buffer, int n) override;
 
     /** Stores hz and passes it to the input and the feedback loop; sizes the line for ten seconds
-        (allocating only if prepare() was never called) and resets. */
+        (allocating only if prepare() was never called and the line has another length) and
+        resets. */
     void setSamplingRate (float hz) override;
 
     /** Starts from the front of the line again with a new clearing pass just ahead of the reads. */

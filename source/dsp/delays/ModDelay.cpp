@@ -1,4 +1,5 @@
 #include "dsp/delays/ModDelay.h"
+#include "dsp/delays/LineMemory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,7 @@ constexpr int kLineSamples = ModDelay::kLineLength + 1;
 ModDelay::ModDelay()
     // Zeroed here, off the audio thread, so that every page of the line is in memory before
     // the first block; the lazy clearing still decides when the delayed signal starts.
-    : line (std::make_unique<float[]> (kLineSamples))
+    : line (allocateLine (kLineSamples))
 {
     setReadsControlSamplesOnly();
 }
