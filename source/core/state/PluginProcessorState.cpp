@@ -1,5 +1,6 @@
 #include "core/state/PluginProcessorState.h"
 
+#include "core/state/SharedPrograms.h"
 #include "core/state/StateTreeIds.h"
 #include "core/state/TreeReader.h"
 
@@ -52,7 +53,8 @@ juce::ValueTree PluginProcessorState::createState (const PresetProvider& provide
 
 //==============================================================================
 PluginProcessorState::PluginProcessorState (const PresetProvider& provider, vf::CallQueue& audioQueue)
-    : PluginState (audioQueue, createState (provider))
+    // The programs are stand-ins for programs every instance shares until it edits them.
+    : PluginState (audioQueue, SharedPrograms::createState (provider))
     , programChangeManager (*this, audioQueue)
 {
     const auto& firstPreset = provider.getPreset (0);

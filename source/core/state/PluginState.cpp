@@ -1,5 +1,6 @@
 #include "core/state/PluginState.h"
 
+#include "core/state/SharedPrograms.h"
 #include "core/state/StateTreeIds.h"
 #include "core/state/TreeReader.h"
 
@@ -77,8 +78,10 @@ juce::ValueTree findParameterByTag (const juce::ValueTree& parameters, int tag)
 }
 
 /** Notes the names of tree's type and properties and of all its descendants. */
-void collectNames (const juce::ValueTree& tree, std::unordered_set<const void*>& names)
+void collectNames (const juce::ValueTree& node, std::unordered_set<const void*>& names)
 {
+    const auto tree = SharedPrograms::contentOf (node);
+
     // Names are pooled, so one name is one address.
     names.insert (tree.getType().getCharPointer().getAddress());
 
@@ -123,6 +126,18 @@ float valueAt (const juce::ValueTree& parameters, int position)
     return toFloat (parameters.getChild (position)[ids::value]);
 }
 
+/** True when stored already holds value, so that writing it would change nothing. */
+bool holdsValue (const juce::var& stored, float value)
+{
+    return stored.isDouble() && (double) stored == (double) value;
+}
+
+/** The program at position of a bank, a stand-in resolved. */
+juce::ValueTree programAt (const juce::ValueTree& presets, int position)
+{
+    return SharedPrograms::contentOf (presets.getChild (position));
+}
+
 /** Nesting of arrays inside a property value; 0 for a value that is not an array. */
 int arrayNesting (const juce::var& value)
 {
@@ -147,8 +162,9 @@ struct TreeExtent
     int mostProperties = 0;
 };
 
-void measure (const juce::ValueTree& tree, int level, TreeExtent& extent, std::unordered_set<const void*>& names)
+void measure (const juce::ValueTree& node, int level, TreeExtent& extent, std::unordered_set<const void*>& names)
 {
+    const auto tree = SharedPrograms::contentOf (node);
     names.insert (tree.getType().getCharPointer().getAddress());
     extent.mostProperties = std::max (extent.mostProperties, tree.getNumProperties());
     int deepestArray = 0;
@@ -197,8 +213,16 @@ PluginState::PluginState (vf::CallQueue& boundQueue, const juce::ValueTree& init
 {
     owned.tree = initialState.createCopy();
     readers.tree = initialState.createCopy();
+    const auto firstProgram = owned.tree.getChildWithName (ids::presets).getChild (0);
     numInstanceParameters = owned.tree.getChildWithName (ids::parameters).getNumChildren();
-    numProgramParameters = owned.tree.getChildWithName (ids::presets).getChild (0).getChildWithName (ids::parameters).getNumChildren();
+    numProgramParameters = SharedPrograms::contentOf (firstProgram).getChildWithName (ids::parameters).getNumChildren();
+
+    if (SharedPrograms::isStandIn (firstProgram))
+    {
+        programCopies = std::make_shared<ProgramCopyPool> (SharedPrograms::contentOf (firstProgram));
+        programCopies->refill();
+    }
+
     prepare();
 }
 
@@ -285,13 +309,13 @@ int PluginState::getCurrentProgramIndex() const
 juce::ValueTree PluginState::getProgramTree (int index) const
 {
     return readReplica ([index] (const Replica& replica)
-                        { return replica.tree.getChildWithName (ids::presets).getChild (index); });
+                        { return programAt (replica.tree.getChildWithName (ids::presets), index); });
 }
 
 juce::String PluginState::getProgramMetadata (int index, juce::String key) const
 {
     return readReplica ([&] (const Replica& replica)
-                        { return getProgramMetadata (replica.tree.getChildWithName (ids::presets).getChild (index), key); });
+                        { return getProgramMetadata (programAt (replica.tree.getChildWithName (ids::presets), index), key); });
 }
 
 juce::String PluginState::getProgramMetadata (juce::ValueTree program, juce::String key)
@@ -299,12 +323,12 @@ juce::String PluginState::getProgramMetadata (juce::ValueTree program, juce::Str
     if (key.isEmpty())
         return {};
 
-    return program[juce::Identifier (key)].toString();
+    return SharedPrograms::contentOf (program)[juce::Identifier (key)].toString();
 }
 
 bool PluginState::hasMidiControls (juce::ValueTree program)
 {
-    return controllersOf (program).getNumChildren() > 0;
+    return controllersOf (SharedPrograms::contentOf (program)).getNumChildren() > 0;
 }
 
 MidiControl& PluginState::getMidiControl()
@@ -320,13 +344,13 @@ bool PluginState::invariant() const
 juce::ValueTree PluginState::copyProgramTree (int index) const
 {
     return readReplica ([index] (const Replica& replica)
-                        { return replica.tree.getChildWithName (ids::presets).getChild (index).createCopy(); });
+                        { return programAt (replica.tree.getChildWithName (ids::presets), index).createCopy(); });
 }
 
 float PluginState::getProgramParameterValue (int program, int position) const
 {
     return readReplica ([&] (const Replica& replica)
-                        { return valueAt (replica.tree.getChildWithName (ids::presets).getChild (program).getChildWithName (ids::parameters), position); });
+                        { return valueAt (programAt (replica.tree.getChildWithName (ids::presets), program).getChildWithName (ids::parameters), position); });
 }
 
 float PluginState::getStoredInstanceParameterValue (int position) const
@@ -464,6 +488,7 @@ PluginState::TreeChange PluginState::makeEdit (Edit edit, juce::ValueTree treeFo
     if (! isOwnerThread())
         return changeFromAnotherThread (edit, std::move (treeForReaders));
 
+    makeOwnProgramFor (edit);
     const auto change = applyEdit (owned, edit);
 
     if (change.kind != TreeChange::Kind::nothing)
@@ -685,6 +710,12 @@ PluginState::TreeChange PluginState::applyEdit (Replica& replica, Edit& edit) co
 {
     auto presets = replica.tree.getChildWithName (ids::presets);
 
+    // A shared program is never changed: the replica gets its own copy first. The owner has
+    // one from its pool by now, and the readers' copy from the owner's edit before this one,
+    // so the copy made here is for changes made on another thread.
+    if (const int position = standInChangedBy (replica, edit); position >= 0)
+        replaceStandIn (replica, position, programAt (presets, position).createCopy());
+
     switch (edit.kind)
     {
         case Edit::Kind::parameterValue:
@@ -788,6 +819,13 @@ PluginState::TreeChange PluginState::applyEdit (Replica& replica, Edit& edit) co
             std::swap (replica.tree, edit.tree);
             setCurrentProgramNode (replica, readStoredInteger (replica.tree[ids::currentProgramIndex]));
             return { TreeChange::Kind::bankLayout };
+
+        case Edit::Kind::programMadeOwn:
+            // The stand-in leaves with the edit; the content, and so every copy, stays as it was.
+            if (SharedPrograms::isStandIn (presets.getChild (edit.first)))
+                edit.tree = replaceStandIn (replica, edit.first, edit.tree);
+
+            return {};
     }
 
     return {};
@@ -1051,9 +1089,7 @@ PluginState::TreeChange PluginState::setParameterValue (Replica& replica, int in
 
     // Writing back the value stored already (a parameter object registering, a program's
     // own values pushed on selection) changes nothing and is not recorded.
-    const auto& stored = parameter[ids::value];
-
-    if (! parameter.isValid() || (stored.isDouble() && (double) stored == (double) value))
+    if (! parameter.isValid() || holdsValue (parameter[ids::value], value))
         return {};
 
     parameter.setProperty (ids::value, (double) value, nullptr);
@@ -1193,7 +1229,7 @@ void PluginState::updateMidiMappings()
     // from is not edited while it is walked.
     readReplica ([this] (const Replica& replica)
                  {
-        for (const auto& controller : controllersOf (replica.currentProgram))
+        for (const auto& controller : controllersOf (SharedPrograms::contentOf (replica.currentProgram)))
         {
             const int source = readStoredInteger (controller[ids::tag]);
 
@@ -1222,4 +1258,109 @@ void PluginState::removeListener (Listener* listener)
     listeners.remove (listener);
 }
 
+//==============================================================================
+int PluginState::standInChangedBy (const Replica& replica, const Edit& edit) const
+{
+    const auto presets = replica.tree.getChildWithName (ids::presets);
+
+    if (edit.kind == Edit::Kind::metadataSet)
+        return SharedPrograms::isStandIn (presets.getChild (edit.first)) ? edit.first : -1;
+
+    if (! SharedPrograms::isStandIn (replica.currentProgram))
+        return -1;
+
+    // Only an edit that would change the current program needs a copy of it: selecting a
+    // program pushes its own values and clears an empty controller map, which change nothing.
+    const auto program = SharedPrograms::contentOf (replica.currentProgram);
+    const auto controllers = controllersOf (program);
+    bool changes = false;
+
+    switch (edit.kind)
+    {
+        case Edit::Kind::parameterValue:
+        {
+            const auto parameter = findParameterByTag (program.getChildWithName (ids::parameters), edit.first);
+            changes = edit.first < numProgramParameters && parameter.isValid() && ! holdsValue (parameter[ids::value], edit.min);
+            break;
+        }
+
+        case Edit::Kind::controllerAssigned:
+            changes = controllers.isValid();
+            break;
+
+        case Edit::Kind::controllerRemoved:
+            changes = findByTag (findByTag (controllers, edit.first), edit.second).isValid();
+            break;
+
+        case Edit::Kind::controllersReset:
+            changes = controllers.getNumChildren() > 0;
+            break;
+
+        default:
+            break;
+    }
+
+    if (! changes)
+        return -1;
+
+    // Removals may have moved the current program since it was selected.
+    const bool stillInPlace = presets.getChild (replica.currentProgramPosition) == replica.currentProgram;
+    return stillInPlace ? replica.currentProgramPosition : presets.indexOf (replica.currentProgram);
+}
+
+juce::ValueTree PluginState::replaceStandIn (Replica& replica, int position, const juce::ValueTree& program)
+{
+    auto presets = replica.tree.getChildWithName (ids::presets);
+    auto standIn = presets.getChild (position);
+
+    presets.removeChild (position, nullptr);
+    presets.addChild (program, position, nullptr);
+
+    if (standIn == replica.currentProgram)
+    {
+        replica.currentProgram = program;
+        replica.currentProgramPosition = position;
+    }
+
+    return standIn;
+}
+
+void PluginState::makeOwnProgramFor (const Edit& edit)
+{
+    const int position = standInChangedBy (owned, edit);
+
+    if (position < 0)
+        return;
+
+    const auto program = programAt (owned.tree.getChildWithName (ids::presets), position);
+    auto ownCopy = takeProgramCopy (program);
+    auto readersCopy = takeProgramCopy (program);
+
+    auto standIn = replaceStandIn (owned, position, ownCopy);
+    releaseTree (standIn);
+
+    auto madeOwn = Edit::carrying (Edit::Kind::programMadeOwn, position, readersCopy);
+    madeOwn.generation = ownedGeneration;
+    recordForReaders (madeOwn);
+}
+
+juce::ValueTree PluginState::takeProgramCopy (const juce::ValueTree& program)
+{
+    if (programCopies == nullptr)
+        return program.createCopy();
+
+    auto copy = programCopies->takeCopyOf (program);
+
+    if (programCopies->claimRefill())
+    {
+        if (auto* releaseQueue = treeReleaseQueue.load())
+            releaseQueue->queue ([pool = programCopies]
+                                 { pool->refill(); });
+        else
+            programCopies->refill();
+    }
+
+    // None ready, when programs are made own faster than the pool is refilled.
+    return copy.isValid() ? copy : program.createCopy();
+}
 }

@@ -6,6 +6,7 @@
 #include "engine/parameters/ParameterListener.h"
 #include "engine/parameters/ProgramChangeListener.h"
 #include "core/threads/ReadWriteMutex.h"
+#include "core/state/ProgramCopyPool.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -43,7 +44,13 @@ namespace Halvorn
     then, under one more short lock, copies again only the programs whose version moved,
     so the copy is the tree as it stood at that last moment. getState and getProgramTree
     hand out the owner's own nodes; use them on the owning thread only, and change the tree
-    only through this class, or the readers' copy misses the change. */
+    only through this class, or the readers' copy misses the change.
+
+    Programs: a tree may hold unedited programs as stand-ins for programs shared by every
+    state (see SharedPrograms), so that a bank of factory programs costs each instance
+    hardly anything. Before a program's content changes, the state gives each copy of the
+    tree a copy of that program of its own; the owner takes its copies from a pool made
+    ahead on another thread, so that it allocates nothing for them. */
 class PluginState : public ParameterListener,
                     public MidiControl::Listener
 {
@@ -52,7 +59,10 @@ public:
     class Listener : public ProgramChangeListener
     {
     public:
-        /** The whole state or the program list changed; state is the tree to follow. */
+        /** The whole state or the program list changed; state is the tree to follow. On
+            the state's own queue it is the owner's own tree, in which programs may be
+            stand-ins (read them through getProgramTree); elsewhere a deep copy that holds
+            every program itself. */
         virtual void stateChanged (juce::ValueTree state) = 0;
         /** Program index was replaced by program (the caller's tree, not the stored copy). */
         virtual void programChanged (int index, juce::ValueTree program) = 0;
@@ -84,7 +94,9 @@ public:
     /** Number of programs in the bank. */
     virtual int getNumPrograms() const;
 
-    /** The state tree itself, shared; for the owning thread. */
+    /** The state tree itself, shared; for the owning thread. Unedited programs in it may be
+        stand-ins for shared programs: read programs through getProgramTree, and whole
+        copies through copyState. */
     virtual juce::ValueTree getState();
     /** Replaces the state tree by the given one (shared, not copied), selects its current
         program again and tells the listeners. The tree must have passed isValidStateTree. */
@@ -100,7 +112,9 @@ public:
     /** Sets a metadata text: at once on the bound queue's thread, otherwise posted there. */
     virtual void setProgramMetadata (int index, juce::String key, juce::String value);
 
-    /** The "preset" node at index, shared; invalid outside the bank. For the owning thread. */
+    /** The "preset" node at index, shared; invalid outside the bank. For the owning thread.
+        For a program the state has not edited, this is a program shared with other states:
+        read it only. */
     virtual juce::ValueTree getProgramTree (int index) const;
     /** Replaces program index by a deep copy of program (appended when index is outside).
         Refused, changing and telling nothing, when the state would then hold more than a
@@ -183,7 +197,9 @@ public:
     /** Trees the state lets go of (a replaced state or bank, with tens of thousands of nodes)
         are handed to releaseQueue and freed on its thread, so that neither a host restoring
         a chunk nor the audio thread waits for that; nullptr (the start) frees them on the
-        thread that lets them go. The queue must outlive the state or be unset first. */
+        thread that lets them go. The copies of shared programs the owner uses up are made
+        again there too (without a queue, on the owner's thread). The queue must outlive the
+        state or be unset first. */
     void setTreeReleaseQueue (vf::CallQueue* releaseQueue) noexcept
     {
         treeReleaseQueue.store (releaseQueue);
@@ -353,7 +369,8 @@ private:
             bankReplaced,     // tree = bank
             rootReplaced,     // tree = a root holding nothing but the new bank
             programsAppended, // tree = a bank whose programs move to the end of ours
-            stateReplaced     // tree = state
+            stateReplaced,    // tree = state
+            programMadeOwn    // first = position of a stand-in, tree = a copy of its program
         };
 
         Kind kind = Kind::parameterValue;
@@ -400,6 +417,18 @@ private:
     TreeChange makeEdit (Edit edit, juce::ValueTree treeForReaders = {});
     /** Makes edit on replica; a tree it carries is moved into the replica. */
     TreeChange applyEdit (Replica& replica, Edit& edit) const;
+    /** The position of the stand-in whose program edit would change in replica; -1 when
+        the edit changes no program, or one the replica holds itself. */
+    int standInChangedBy (const Replica& replica, const Edit& edit) const;
+    /** Puts program in the place of the stand-in at position of replica; the stand-in is
+        handed back. */
+    static juce::ValueTree replaceStandIn (Replica& replica, int position, const juce::ValueTree& program);
+    /** On the owner, before edit: gives its own tree, and through the edit list the
+        readers' tree, a copy of the shared program edit would change. */
+    void makeOwnProgramFor (const Edit& edit);
+    /** A copy of program from the pool, which is then topped up on the release queue's
+        thread; a new copy when the pool has none ready. */
+    juce::ValueTree takeProgramCopy (const juce::ValueTree& program);
     /** Records an edit the owner made for the readers' copy; never waits unless the list is full. */
     void recordForReaders (Edit& edit);
     /** Hands the edits of the step that ends to the readers' copy, at once when its lock is free. */
@@ -494,6 +523,9 @@ private:
     std::atomic<PreparedTree*> preparedForOwner{ nullptr };
     mutable std::atomic<PreparedTree*> retiredByOwner{ nullptr };
     std::atomic<vf::CallQueue*> treeReleaseQueue{ nullptr };
+    // Copies of shared programs made ahead for the owner; none when the tree started
+    // without stand-ins. Shared with the refills posted to the release queue.
+    std::shared_ptr<ProgramCopyPool> programCopies;
     vf::Listeners<Listener> listeners;
     MidiControl midiControl;
     int numInstanceParameters = 0;

@@ -1,5 +1,6 @@
 #include "core/state/PluginState.h"
 
+#include "core/state/SharedPrograms.h"
 #include "core/state/StateTreeIds.h"
 #include "core/state/TreeCapture.h"
 #include "core/state/TreeStreamWriter.h"
@@ -42,9 +43,13 @@ using ClosingStep = std::function<void (const juce::ValueTree& copy)>;
 class TreeCopyTarget
 {
 public:
-    explicit TreeCopyTarget (ClosingStep stepAtClose)
+    /** With keepStandIns, programs the tree holds as stand-ins stay stand-ins in the copy,
+        which then shares them; otherwise the copy holds every program itself. */
+    explicit TreeCopyTarget (ClosingStep stepAtClose, bool keepStandIns = false)
         : closingStep (std::move (stepAtClose))
     {
+        if (keepStandIns)
+            programCapture.keepStandIns();
     }
 
     /** The copy; valid once the copy is done. */
@@ -494,7 +499,7 @@ juce::ValueTree PluginState::copyState() const
 {
     // The owner's own tree changes only on its own thread.
     if (isOwnerThread())
-        return owned.tree.createCopy();
+        return SharedPrograms::copyResolved (owned.tree);
 
     TreeCopyTarget copy ({});
     ConsistentCopy<TreeCopyTarget> (*this, copy).take();
@@ -530,13 +535,16 @@ void PluginState::addListener (Listener* listener, vf::CallQueue& listenerQueue)
     publishBeforeTelling();
 
     // Registered at the moment the copy stands for, so that the listener hears about
-    // every later change and about none the copy already holds.
+    // every later change and about none the copy already holds. A listener on the state's
+    // own queue is given the owner's trees later, stand-ins and all, so its first copy may
+    // share the programs too.
     TreeCopyTarget copy ([&] (const juce::ValueTree& closedCopy)
                          {
         listeners.add (listener, listenerQueue);
 
         if (! callDirectly)
-            listeners.queue1 (listener, &Listener::stateChanged, closedCopy); });
+            listeners.queue1 (listener, &Listener::stateChanged, closedCopy); },
+                         callDirectly);
 
     ConsistentCopy<TreeCopyTarget> (*this, copy).take();
 

@@ -1,5 +1,6 @@
 #include "core/state/TreeCapture.h"
 
+#include "core/state/SharedPrograms.h"
 #include "core/state/TreeNode.h"
 
 namespace Halvorn
@@ -18,8 +19,9 @@ void TreeCapture::reserveMore (size_t numNodes, size_t numProperties)
     properties.reserve (properties.size() + numProperties);
 }
 
-void TreeCapture::append (const juce::ValueTree& tree)
+void TreeCapture::append (const juce::ValueTree& node)
 {
+    const auto tree = resolvesStandIns ? SharedPrograms::contentOf (node) : node;
     appendNode (tree, tree.getNumChildren());
 
     for (const auto& child : tree)

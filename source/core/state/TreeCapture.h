@@ -34,8 +34,16 @@ public:
         return properties.size();
     }
 
-    /** Captures tree with all its children. */
+    /** Captures tree with all its children; a stand-in for a shared program is captured
+        as the program itself, unless keepStandIns was called. */
     void append (const juce::ValueTree& tree);
+
+    /** From now on, captures stand-ins as the stand-ins they are: the trees built share the
+        programs with the captured one. */
+    void keepStandIns() noexcept
+    {
+        resolvesStandIns = false;
+    }
 
     /** Captures the type and properties of tree, without its children. */
     void appendNodeOnly (const juce::ValueTree& tree);
@@ -62,6 +70,7 @@ private:
     std::vector<Node> nodes;
     std::vector<Property> properties;
     size_t nextNode = 0, nextProperty = 0;
+    bool resolvesStandIns = true;
 };
 
 }

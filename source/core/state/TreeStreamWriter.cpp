@@ -1,5 +1,6 @@
 #include "core/state/TreeStreamWriter.h"
 
+#include "core/state/SharedPrograms.h"
 #include "core/state/TreeStreamFormat.h"
 
 #include <algorithm>
@@ -31,8 +32,9 @@ void TreeStreamWriter::finish()
     block.setSize (used);
 }
 
-void TreeStreamWriter::writeTree (const juce::ValueTree& tree)
+void TreeStreamWriter::writeTree (const juce::ValueTree& node)
 {
+    const auto tree = SharedPrograms::contentOf (node);
     writeNodeHead (tree, tree.getNumChildren());
 
     for (const auto& child : tree)

@@ -21,7 +21,8 @@ public:
     explicit TreeStreamWriter (juce::MemoryBlock& destination);
     ~TreeStreamWriter();
 
-    /** Writes tree with all its children. */
+    /** Writes tree with all its children; a stand-in for a shared program is written as
+        the program itself. */
     void writeTree (const juce::ValueTree& tree);
 
     /** Writes the type and properties of node and numChildren as its child count; that

@@ -113,8 +113,10 @@ TEST (VelmoraAudioProcessor, AStateReplacedAtTheEditorsRequestIsOnlySwappedInOnT
 
     allocationsInOneBlock (h);
 
-    // Banks of other sizes, larger and smaller; the first round fills the call queues' pools.
-    for (const int extraPrograms : { 0, 12, -30, 40 })
+    // Banks of other sizes, larger and smaller. The first rounds fill the call queues' pools:
+    // the factory bank starts out shared, so only the second lets go of a whole bank of its
+    // own, as every later round does.
+    for (const int extraPrograms : { 0, 0, 12, -30, 40 })
     {
         auto newState = p.state.copyState();
         auto presets = newState.getChildWithName (StateTreeIds::presets);

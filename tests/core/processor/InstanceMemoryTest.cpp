@@ -1,11 +1,16 @@
+#include "AllocationCounter.h"
 #include "ProcessorTestUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace Halvorn;
 using VelmoraTest::ProcessorHarness;
+using VelmoraTest::ScopedAllocationCounter;
 
 namespace
 {
@@ -63,5 +68,65 @@ TEST (VelmoraAudioProcessor, FirstBlocksAfterPreparingTakeNoPageFaults)
         ProcessorHarness h;
         // 64 blocks pass the spread delays' clearing of their whole lines at either rate.
         EXPECT_LT (pageFaultsOfFirstBlocks (h, rate, 64), 16) << rate << " Hz";
+    }
+}
+
+// The factory programs are shared by every instance until one edits them; the first edit of
+// each program gives the instance a copy of its own, made ahead, so the audio thread that
+// makes the edit allocates nothing for it.
+TEST (VelmoraAudioProcessor, EditingFactoryProgramsForTheFirstTimeAllocatesNothingOnTheAudioThread)
+{
+    constexpr int kSmallBlock = 256;
+    ProcessorHarness h;
+    h.prepare (44100.0, kSmallBlock);
+    auto& p = *h.processor;
+
+    auto allocationsInOneBlock = [&]
+    {
+        juce::AudioBuffer<float> buffer (2, kSmallBlock);
+        juce::MidiBuffer midi;
+        int allocations = 0;
+        h.audioThread.run ([&]
+                           {
+            const ScopedAllocationCounter counter;
+            p.processBlock (buffer, midi);
+            allocations = counter.count(); });
+        return allocations;
+    };
+
+    // The copies used up are made again on "Worker".
+    auto waitForWorker = [&]
+    {
+        std::atomic<bool> reached{ false };
+        p.workerQueue.call ([&reached]
+                            { reached = true; });
+
+        while (! reached)
+            std::this_thread::yield();
+    };
+
+    // The first blocks and a first edit fill the call queues' pools.
+    for (int block = 0; block < 16; ++block)
+        allocationsInOneBlock();
+
+    p.setParameter (kLpfCutoffEnvLevel, 0.01f);
+    allocationsInOneBlock();
+    waitForWorker();
+
+    for (const int program : { 10, 11, 12, 13 })
+    {
+        p.state.getProgramChangeManager().setTargetProgram (program);
+
+        // The whole switch: 2,524 samples at 44.1 kHz.
+        for (int block = 0; block < 12; ++block)
+            allocationsInOneBlock();
+
+        ASSERT_EQ (p.state.getCurrentProgramIndex(), program);
+
+        const float value = 0.123f + 0.01f * (float) program;
+        p.setParameter (kLpfCutoffEnvLevel, value);
+        EXPECT_EQ (allocationsInOneBlock(), 0) << "program " << program;
+        EXPECT_EQ (p.state.getProgramParameterValue (program, kLpfCutoffEnvLevel), value) << "program " << program;
+        waitForWorker();
     }
 }
