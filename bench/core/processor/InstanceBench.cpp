@@ -79,23 +79,22 @@ std::unique_ptr<Processor> makeFirstInstance (double rate)
 }
 }
 
-// A further instance, created and prepared as a host does when a project adds one.
+// A further instance, created and prepared as a host does when a project adds one. The
+// instances are kept, as a project keeps them, so each new one gets memory that no instance
+// has used before: what it costs to bring that memory in is part of the figure.
 static void BM_FurtherInstanceCreateAndPrepare (benchmark::State& state)
 {
     const auto rate = (double) state.range (0);
-    const auto first = makeFirstInstance (rate);
+    std::vector<std::unique_ptr<Processor>> instances;
+    instances.push_back (makeFirstInstance (rate));
 
     for (auto _ : state)
     {
-        auto further = makePreparedProcessor (rate);
-        benchmark::DoNotOptimize (further.get());
-
-        state.PauseTiming();
-        further.reset();
-        state.ResumeTiming();
+        instances.push_back (makePreparedProcessor (rate));
+        benchmark::DoNotOptimize (instances.back().get());
     }
 }
-BENCHMARK (BM_FurtherInstanceCreateAndPrepare)->ArgName ("rate")->Arg (48000)->Arg (192000)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_FurtherInstanceCreateAndPrepare)->ArgName ("rate")->Arg (48000)->Arg (192000)->Iterations (8)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 // The memory each further instance keeps once it has played a second with its delays on: the
 // resident memory of the process and the heap in use, per instance, over several instances.
