@@ -33,20 +33,31 @@ int lineLengthFor (float hz)
 
 FeedbackDelay::FeedbackDelay()
 {
+    // Not brought into memory yet: a unit prepared for a higher rate never touches this line.
     capacity = lineLengthFor (kDefaultSamplingRate);
-    line = allocateLine ((size_t) capacity);
+    line.reset (new float[(size_t) capacity]);
     maxLength = capacity;
     clearLimit = maxLength;
 }
 
 void FeedbackDelay::prepare (float maxSamplingRate)
 {
-    const int needed = lineLengthFor (maxSamplingRate);
+    reserve (maxSamplingRate);
 
-    if (needed > capacity)
+    if (! lineIsInMemory)
     {
-        line = allocateLine ((size_t) needed);
+        bringIntoMemory (line.get(), (size_t) capacity);
+        lineIsInMemory = true;
+    }
+}
+
+void FeedbackDelay::reserve (float maxSamplingRate)
+{
+    if (const int needed = lineLengthFor (maxSamplingRate); needed > capacity)
+    {
+        line.reset (new float[(size_t) needed]);
         capacity = needed;
+        lineIsInMemory = false;
     }
 
     lineIsPrepared = true;
@@ -117,6 +128,7 @@ void FeedbackDelay::setSamplingRate (float hz)
     {
         line = allocateLine ((size_t) needed);
         capacity = needed;
+        lineIsInMemory = true;
     }
 
     useLineFor (hz);

@@ -12,9 +12,10 @@ namespace SPKit
 /** A delay of a whole number of samples whose repeats run through an outside chain of units (the
     feedback loop) before they are written back, so they can be filtered or shaped. The line holds
     ten seconds at the current rate. prepare() allocates it once for the highest rate to come, after
-    which rate changes only change the part of the line in use; without prepare(), each rate change
-    allocates a new line. Every line is zeroed where it is allocated, so that no block faults
-    its pages in; the running unit clears it lazily, one sample per processed sample. */
+    which rate changes only change the part of the line in use; without prepare() or reserve(), each
+    rate change allocates a new line. prepare() also brings the whole line into memory, zeroed, so
+    that no block faults its pages in; a line allocated on a rate change comes that way too. The
+    running unit clears the line lazily, one sample per processed sample. */
 class FeedbackDelay : public virtual Buffered
 {
 public:
@@ -28,12 +29,17 @@ public:
     /** Highest rate a line is ever sized for, in Hz; faster rates get this line. */
     static constexpr float kMaxLineSamplingRate = 768000.0f;
 
-    /** Allocates a line for 44100 Hz. */
+    /** Allocates a line for 44100 Hz, which prepare() brings into memory. */
     FeedbackDelay();
 
     /** Allocates the line once for rates up to maxSamplingRate (set-up only, never on the audio
-        thread); afterwards setSamplingRate never allocates. Resets the unit. */
+        thread) and brings all of it into memory; afterwards setSamplingRate never allocates.
+        Resets the unit. */
     virtual void prepare (float maxSamplingRate);
+
+    /** Like prepare(), but leaves the line where it is, for a unit whose rate is not known yet:
+        a prepare() once it is brings in only the line the unit keeps. */
+    virtual void reserve (float maxSamplingRate);
 
     /** Outputs the delayed input and writes back the feedback loop's output times the feedback
         level. */
@@ -106,6 +112,7 @@ protected:
     std::unique_ptr<float[]> line;
     int capacity = 0;
     bool lineIsPrepared = false;
+    bool lineIsInMemory = false;
     int maxLength = 0;
     int length = 0;
     int position = 0;

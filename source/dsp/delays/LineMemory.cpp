@@ -33,11 +33,16 @@ void bringPagesIn (void* start, size_t bytes)
 }
 }
 
+void bringIntoMemory (float* samples, size_t numSamples)
+{
+    bringPagesIn (samples, numSamples * sizeof (float));
+    std::fill (samples, samples + numSamples, 0.0f);
+}
+
 std::unique_ptr<float[]> allocateLine (size_t numSamples)
 {
     std::unique_ptr<float[]> line (new float[numSamples]);
-    bringPagesIn (line.get(), numSamples * sizeof (float));
-    std::fill (line.get(), line.get() + numSamples, 0.0f);
+    bringIntoMemory (line.get(), numSamples);
     return line;
 }
 

@@ -83,6 +83,12 @@ void StereoDelay::prepare (float maxSamplingRate)
     channel1.prepare (maxSamplingRate);
 }
 
+void StereoDelay::reserve (float maxSamplingRate)
+{
+    channel0.reserve (maxSamplingRate);
+    channel1.reserve (maxSamplingRate);
+}
+
 int StereoDelay::clearedInBlock (const Channel& ch, int n) noexcept
 {
     return ch.clearIndex < ch.clearLimit ? std::min (n, ch.clearLimit - ch.clearIndex) : 0;

@@ -55,8 +55,12 @@ public:
         pull returns the block kept for the other channel. */
     virtual void process (float* buffer, int n, int channel);
 
-    /** Allocates both lines once for rates up to maxSamplingRate (set-up only). */
+    /** Allocates both lines once for rates up to maxSamplingRate and brings them into memory
+        (set-up only). */
     virtual void prepare (float maxSamplingRate);
+
+    /** Like prepare(), but leaves the lines where they are (see FeedbackDelay::reserve). */
+    virtual void reserve (float maxSamplingRate);
 
 private:
     /** Delay of a new pair in samples. */

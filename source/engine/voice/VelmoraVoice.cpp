@@ -34,9 +34,10 @@ VelmoraVoice::VelmoraVoice()
     buildOutputStages();
 
     // The delay lines are sized here once; a later rate change through prepare may enlarge them,
-    // and nothing on the audio thread ever allocates one.
-    hpfDelay.prepare (kConstructionRate);
-    bpfDelay.prepare (kConstructionRate);
+    // and nothing on the audio thread ever allocates one. They are brought into memory only by
+    // prepare, at the host's rate, so lines replaced there for a higher rate are never touched.
+    hpfDelay.reserve (kConstructionRate);
+    bpfDelay.reserve (kConstructionRate);
 
     oscillator.setWavetable (wavetableManager.getWavetable());
 }

@@ -54,8 +54,8 @@ public:
     ~VelmoraVoice() override;
 
     /** Set-up call, off the audio thread and before any block at a new rate: sets the whole
-        graph to the rate, allocates every delay line for it and recomputes the settings that
-        depend on the rate (delay lengths, spread depth). */
+        graph to the rate, allocates every delay line for it, brings the lines into memory and
+        recomputes the settings that depend on the rate (delay lengths, spread depth). */
     void prepare (double newSampleRate);
 
     /** Stores the host tempo (beats per minute) and re-applies every tempo-synced setting. */

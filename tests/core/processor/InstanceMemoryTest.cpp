@@ -63,7 +63,8 @@ TEST (VelmoraAudioProcessor, FirstBlocksAfterPreparingTakeNoPageFaults)
     ProcessorHarness warmUp;
     pageFaultsOfFirstBlocks (warmUp, 48000.0, 16);
 
-    for (const double rate : { 48000.0, 192000.0 })
+    // At 44.1 kHz the lines made with the voice are kept, at higher rates new ones replace them.
+    for (const double rate : { 44100.0, 48000.0, 192000.0 })
     {
         ProcessorHarness h;
         // 64 blocks pass the spread delays' clearing of their whole lines at either rate.
