@@ -78,6 +78,15 @@ void moveMouseTo (juce::Point<int> screenPosition)
     settle (60);
 }
 
+void parkPointer()
+{
+    if (auto* display = testDisplay())
+    {
+        const auto* screen = DefaultScreenOfDisplay (display);
+        moveMouseTo ({ WidthOfScreen (screen) - 1, HeightOfScreen (screen) - 1 });
+    }
+}
+
 void clickAt (juce::Point<int> screenPosition)
 {
     pressAt (screenPosition);

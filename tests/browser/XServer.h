@@ -39,6 +39,24 @@ void clickWithoutWaiting (juce::Point<int> screenPosition);
     has the keyboard focus. */
 void pressKey (const char* keyName, int times = 1);
 
+/** Moves the pointer to the far corner of the screen, away from every test window, where
+    tests that send their mouse events to a window directly expect it. */
+void parkPointer();
+
+/** Parks the pointer when it goes: for a test that moves the real pointer over its windows,
+    so that the tests after it find it where they expect it. */
+struct ParkPointerAfterwards
+{
+    ParkPointerAfterwards() = default;
+    ParkPointerAfterwards (const ParkPointerAfterwards&) = delete;
+    ParkPointerAfterwards& operator= (const ParkPointerAfterwards&) = delete;
+
+    ~ParkPointerAfterwards()
+    {
+        parkPointer();
+    }
+};
+
 /** Clicks the centre of a component, or a point given in its own coordinates. */
 inline void clickOn (juce::Component& component)
 {

@@ -1,3 +1,4 @@
+#include "browser/BrowserTestUtils.h"
 #include "editor/WindowTestUtils.h"
 #include "editor/menus/MidiLearnMenu.h"
 #include "editor/controls/ImageControl.h"
@@ -494,6 +495,79 @@ TEST_F (EditorWindowTest, SwitchFlipsOnAPress_AndShowsOnOnlyAtExactlyOne)
     EXPECT_EQ (toggle->getValue(), 0.0f);
     EXPECT_TRUE (dispatchUntil ([&]
                                 { return rig.parameter (index).getValue() == 0.0f; }));
+}
+
+TEST_F (EditorWindowTest, WetSwitches_ShowOnForAnyAmountAboveZero_AndAClickTurnsTheEffectOff)
+{
+    // The phaser and the equaliser mix their sound in by the switch's value, so any amount
+    // above 0 is heard; the delay, sync and retrigger switches act only at exactly 1.
+    struct Case
+    {
+        int index;
+        float parameterValue;
+        bool shownOn;
+    };
+
+    const Case cases[] = {
+        { kPhaserEnable, 0.962035f, true },
+        { kPhaserEnable, 0.5f, true },
+        { kPhaserEnable, 0.001f, true },
+        { kPhaserEnable, 0.0f, false },
+        { kEqEnable, 0.962035f, true },
+        { kEqEnable, 0.5f, true },
+        { kEqEnable, 1.0f, true },
+        { kEqEnable, 0.0f, false },
+        { kDelayEnable, 0.5f, false },
+        { kLfo1SyncMode, 0.5f, false },
+        { kLfo1RetrigMode, 0.962035f, false },
+    };
+
+    // One row of pictures per wet value: the phaser and equaliser switches side by side.
+    const float pictureValues[] = { 0.0f, 0.001f, 0.5f, 0.962035f, 1.0f };
+    const auto phaserArea = dynamic_cast<juce::Component*> (editor->getControl (kPhaserEnable))->getBounds();
+    const auto eqArea = dynamic_cast<juce::Component*> (editor->getControl (kEqEnable))->getBounds();
+    juce::Image pictures (juce::Image::ARGB, phaserArea.getWidth() + eqArea.getWidth() + 10,
+                          (juce::jmax (phaserArea.getHeight(), eqArea.getHeight()) + 5) * (int) std::size (pictureValues), true);
+
+    for (const auto& c : cases)
+    {
+        setFromProcessor (c.index, c.parameterValue);
+        auto* toggle = dynamic_cast<ToggleControl*> (editor->getControl (c.index));
+        ASSERT_NE (toggle, nullptr);
+        EXPECT_EQ (toggle->getFrameIndex(), c.shownOn ? 1 : 0) << c.index << " at " << c.parameterValue;
+        EXPECT_EQ (rig.parameter (c.index).getValue(), c.parameterValue) << "showing leaves the parameter as it is";
+    }
+
+    {
+        juce::Graphics g (pictures);
+        int y = 0;
+
+        for (const float value : pictureValues)
+        {
+            setFromProcessor (kPhaserEnable, value);
+            setFromProcessor (kEqEnable, value);
+            g.drawImageAt (editor->createComponentSnapshot (phaserArea), 0, y);
+            g.drawImageAt (editor->createComponentSnapshot (eqArea), phaserArea.getWidth() + 10, y);
+            y += juce::jmax (phaserArea.getHeight(), eqArea.getHeight()) + 5;
+        }
+    }
+
+    Halvorn::Testing::writeArtefact (pictures, "wet-switches-at-0-0.001-0.5-0.962-1");
+
+    // A user hearing the phaser at a factory row's 0.962035 sees it on; a click turns it off.
+    const Halvorn::Testing::ParkPointerAfterwards parking;
+
+    for (const int index : { kPhaserEnable, kEqEnable })
+    {
+        setFromProcessor (index, 0.962035f);
+        rig.takeHostLog();
+        Halvorn::Testing::clickOn (*dynamic_cast<juce::Component*> (editor->getControl (index)));
+        EXPECT_EQ (editor->getControl (index)->getValue(), 0.0f) << index;
+        EXPECT_TRUE (dispatchUntil ([&]
+                                    { return rig.parameter (index).getValue() == 0.0f; }))
+            << index << " holds " << rig.parameter (index).getValue();
+        EXPECT_TRUE (rig.takeHostLog().contains ("value " + juce::String (index) + " 0")) << index;
+    }
 }
 
 TEST_F (EditorWindowTest, OptionSelector_OffersItsItems_AChoiceSetsTheValue)

@@ -50,6 +50,7 @@ struct IdleWindow
         return dynamic_cast<juce::Component*> (editor->getControl (index))->getScreenBounds().getCentre();
     }
 
+    const Testing::ParkPointerAfterwards parking;
     WindowRig rig;
     std::unique_ptr<VelmoraAudioProcessorEditor> editor;
 };
