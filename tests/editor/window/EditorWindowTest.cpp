@@ -570,6 +570,114 @@ TEST_F (EditorWindowTest, WetSwitches_ShowOnForAnyAmountAboveZero_AndAClickTurns
     }
 }
 
+TEST_F (EditorWindowTest, EveryControl_TakesARealClickAtEveryPartOfItsArea)
+{
+    // Value displays, help areas and other decorations lie over parts of some controls; a
+    // press anywhere on a control's area must still reach the control.
+    const Halvorn::Testing::ParkPointerAfterwards parking;
+    Halvorn::Testing::moveMouseTo (editor->getScreenBounds().getCentre());
+
+    struct PressProbe : juce::MouseListener
+    {
+        void mouseDown (const juce::MouseEvent& event) override
+        {
+            pressed = event.eventComponent;
+        }
+
+        juce::Component* pressed = nullptr;
+    } probe;
+
+    auto component = [&] (int index)
+    { return dynamic_cast<juce::Component*> (editor->getControl (index)); };
+
+    for (int i = 0; i < kNumParameters; ++i)
+        component (i)->addMouseListener (&probe, false);
+
+    juce::StringArray missed;
+    std::vector<bool> tested ((size_t) kNumParameters, false);
+
+    auto& desktop = juce::Desktop::getInstance();
+    const int windowsBefore = desktop.getNumComponents();
+
+    auto click = [&] (juce::Component& control, juce::Point<int> point)
+    {
+        probe.pressed = nullptr;
+        Halvorn::Testing::clickWithoutWaiting (control.localPointToGlobal (point));
+        dispatchUntil ([&]
+                       { return probe.pressed != nullptr; },
+                       300);
+
+        // An option selector answers with its menu, which opens a moment later; its window
+        // is gone again before the next press.
+        if (probe.pressed != nullptr && dynamic_cast<OptionControl*> (probe.pressed) != nullptr)
+        {
+            EXPECT_TRUE (dispatchUntil ([&]
+                                        { return findMenuWindow() != nullptr; }))
+                << probe.pressed->getName();
+            juce::PopupMenu::dismissAllActiveMenus();
+            dispatchUntil ([&]
+                           { return desktop.getNumComponents() <= windowsBefore; });
+        }
+
+        return probe.pressed == &control;
+    };
+
+    auto clickEveryVisibleControl = [&]
+    {
+        for (int i = 0; i < kNumParameters; ++i)
+        {
+            auto* control = component (i);
+
+            if (tested[(size_t) i] || ! control->isVisible())
+                continue;
+
+            tested[(size_t) i] = true;
+            const float valueBefore = editor->getControl (i)->getValue();
+            const auto area = control->getLocalBounds().reduced (1);
+            const juce::Point<int> points[] = { area.getTopLeft(), area.getTopRight() - juce::Point<int> (1, 0),
+                                                area.getBottomLeft() - juce::Point<int> (0, 1),
+                                                area.getBottomRight() - juce::Point<int> (1, 1), area.getCentre() };
+
+            for (const auto point : points)
+                if (! click (*control, point))
+                    missed.add (control->getName() + " at " + point.toString() + " reached " + (probe.pressed != nullptr ? probe.pressed->getName().quoted() : juce::String ("nothing")));
+
+            // A switch left flipped goes back, so that the tempo-synced sets stay as they were;
+            // the processor's answers to the presses come first.
+            if (dynamic_cast<ToggleControl*> (control) != nullptr)
+            {
+                settle();
+
+                if (editor->getControl (i)->getValue() != valueBefore)
+                    click (*control, area.getCentre());
+
+                settle();
+            }
+        }
+    };
+
+    auto flipSyncSwitches = [&]
+    {
+        for (const auto& group : VelmoraTempoSyncGroups)
+            click (*component (group.syncSwitch), component (group.syncSwitch)->getLocalBounds().getCentre());
+
+        settle();
+    };
+
+    clickEveryVisibleControl();
+    flipSyncSwitches();
+    clickEveryVisibleControl();
+    flipSyncSwitches();
+
+    EXPECT_TRUE (missed.isEmpty()) << missed.joinIntoString ("\n");
+    EXPECT_EQ (std::count (tested.begin(), tested.end(), true), kNumParameters);
+
+    for (int i = 0; i < kNumParameters; ++i)
+        component (i)->removeMouseListener (&probe);
+
+    settle();
+}
+
 TEST_F (EditorWindowTest, OptionSelector_OffersItsItems_AChoiceSetsTheValue)
 {
     const int index = kEq1Type;
