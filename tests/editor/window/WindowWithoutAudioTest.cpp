@@ -42,7 +42,13 @@ struct IdleWindow
             rig.stopAudio();
         }
 
+        // The window hears the values the parameters hold before the user touches it.
         EditorTest::dispatchFor (100);
+        dispatchUntil ([this]
+                       { auto* display = editor->getDisplay (kLpfResonance);
+                         const float value = rig.parameter (kLpfResonance).getValue();
+                         return editor->getControl (kLpfResonance)->getValue() == value
+                                && display->getText() == editor->getStringConvert (kLpfResonance)->convert (value); });
     }
 
     juce::Point<int> screenCentreOfControl (int index)
@@ -72,6 +78,7 @@ TEST (WindowWithoutAudio, ADraggedKnobChangesItsValueTextAndTheParameter_AndTheH
         Testing::pressAt (centre);
         Testing::moveMouseTo (centre - juce::Point<int> (0, 30));
         Testing::releaseMouse();
+        EditorTest::dispatchFor (50);
 
         const float turnedTo = editor.getControl (kLpfResonance)->getValue();
         ASSERT_NE (turnedTo, valueBefore) << host.name << ": the knob turns";
@@ -81,9 +88,11 @@ TEST (WindowWithoutAudio, ADraggedKnobChangesItsValueTextAndTheParameter_AndTheH
             << host.name << ": the value text still reads " << display->getText() << ", the parameter holds " << parameter.getValue() << " of " << turnedTo;
         EXPECT_EQ (display->getText(), editor.getStringConvert (kLpfResonance)->convert (turnedTo)) << host.name;
 
-        const auto heard = window.rig.takeHostLog();
-        EXPECT_TRUE (heard.contains ("begin " + juce::String (kLpfResonance))) << host.name << ": " << heard.joinIntoString (" | ");
-        EXPECT_TRUE (heard.contains ("end " + juce::String (kLpfResonance))) << host.name << ": " << heard.joinIntoString (" | ");
+        juce::StringArray heard;
+        EXPECT_TRUE (dispatchUntil ([&]
+                                    { heard.addArray (window.rig.takeHostLog());
+                                      return heard.contains ("begin " + juce::String (kLpfResonance)) && heard.contains ("end " + juce::String (kLpfResonance)); }))
+            << host.name << ": " << heard.joinIntoString (" | ");
     }
 }
 
