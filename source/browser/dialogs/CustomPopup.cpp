@@ -104,7 +104,16 @@ void CustomPopup::showAfterPlacing()
     box.setEnabled (true);
 
     if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != this && ! isParentOf (focused))
-        focusBeforeShow = focused;
+    {
+        // Shown by another dialog's answer while that one goes: the keys later go back to
+        // where they were before that one.
+        auto* other = dynamic_cast<CustomPopup*> (focused);
+
+        if (other == nullptr && focused != nullptr)
+            other = focused->findParentComponentOfClass<CustomPopup>();
+
+        focusBeforeShow = other != nullptr ? other->focusBeforeShow.getComponent() : focused;
+    }
 
     animator.cancelAllAnimations (true);
 

@@ -4,6 +4,7 @@
 #include "browser/BrowserTestUtils.h"
 #include "browser/XServer.h"
 
+#include "browser/dialogs/AlertPopup.h"
 #include "browser/files/FileChooserPopup.h"
 #include "browser/look/VelmoraLookAndFeel.h"
 #include "TemporaryFolder.h"
@@ -296,4 +297,48 @@ TEST (FileChooserPopup, HoldsTheKeysWhileShown_EscapeCancelsAndReturnActs)
                             { return ! chooser.isVisible(); }));
     EXPECT_EQ (fileNames (handled), "Evening.vmbank");
     EXPECT_TRUE (beneath.isEmpty());
+
+    // An answer that reports a problem: the alert takes the keys from the going chooser,
+    // and the field beneath has them again once the alert is dismissed.
+    struct Alerting : FileChooserPopup::Callback
+    {
+        explicit Alerting (AlertPopup& alertToShow)
+            : alert (alertToShow)
+        {
+        }
+
+        void handle (CustomFileBrowser&) override
+        {
+            alert.show ("Error", "The file could not be read.", "Dismiss", {}, nullptr);
+        }
+
+        AlertPopup& alert;
+    };
+
+    AlertPopup alert;
+    editor.window.addChildComponent (alert);
+    editor.window.addChildComponent (chooser); // above the alert, as in the editor
+
+    // A field the window would hand the keys to by default, first in its order.
+    juce::TextEditor elsewhere;
+    elsewhere.setBounds (150, 5, 100, 24);
+    editor.window.addAndMakeVisible (elsewhere);
+    elsewhere.toBack();
+    pumpUntil ([&]
+               { return beneath.hasKeyboardFocus (false); });
+
+    chooser.show ("Please select the file name", new CustomFileBrowser (CustomFileBrowser::openFlags, temp.folder),
+                  new juce::WildcardFileFilter ("*.vmbank", "*", "Banks"), new Alerting (alert));
+    ASSERT_TRUE (finishedScanning (*chooser.getBrowser()));
+    pumpMessages (100);
+    pressKey ("Down");
+    pressKey ("Return");
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return ! chooser.isVisible(); }));
+    EXPECT_TRUE (alert.isShown());
+    pressKey ("Return");
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return ! alert.isVisible(); }));
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return beneath.hasKeyboardFocus (false); }));
 }
