@@ -338,6 +338,7 @@ TEST (ProgramMetadataEditor, VisitFollowsEveryChangeAndLaunchesOnlyPlainAddresse
                              { launched.add (target); return true; });
 
     details.showDetails (0, makeProgram());
+    pumpMessages (100); // the window takes the keyboard focus for the dialog's name field
     auto& visit = details.getVisitButton();
     auto* url = details.getField ("url");
     EXPECT_EQ (url->getText(), "halvorn.example/x");
