@@ -133,7 +133,8 @@ void CustomPopup::showAfterPlacing()
 
 void CustomPopup::takeKeyboardFocus()
 {
-    if (auto* target = getComponentToFocus())
+    // A dialog shown before it has a window to be shown in has no keys to take.
+    if (auto* target = getComponentToFocus(); target != nullptr && target->isShowing())
         target->grabKeyboardFocus();
 }
 
