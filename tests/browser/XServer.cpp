@@ -78,7 +78,24 @@ void moveMouseTo (juce::Point<int> screenPosition)
     settle (60);
 }
 
+void parkPointer()
+{
+    if (auto* display = testDisplay())
+    {
+        const auto* screen = DefaultScreenOfDisplay (display);
+        moveMouseTo ({ WidthOfScreen (screen) - 1, HeightOfScreen (screen) - 1 });
+    }
+}
+
 void clickAt (juce::Point<int> screenPosition)
+{
+    pressAt (screenPosition);
+    settle (40);
+    releaseMouse();
+    settle (100);
+}
+
+void pressAt (juce::Point<int> screenPosition)
 {
     moveMouseTo (screenPosition);
 
@@ -86,9 +103,60 @@ void clickAt (juce::Point<int> screenPosition)
     {
         XTestFakeButtonEvent (display, 1, True, CurrentTime);
         XFlush (display);
-        settle (40);
+    }
+}
+
+void releaseMouse()
+{
+    if (auto* display = testDisplay())
+    {
         XTestFakeButtonEvent (display, 1, False, CurrentTime);
         XFlush (display);
+    }
+}
+
+void clickRapidly (juce::Point<int> screenPosition, int times)
+{
+    moveMouseTo (screenPosition);
+
+    if (auto* display = testDisplay())
+    {
+        for (int i = 0; i < times; ++i)
+        {
+            XTestFakeButtonEvent (display, 1, True, CurrentTime);
+            XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        }
+
+        XSync (display, False);
+    }
+
+    settle (150);
+}
+
+void clickWithoutWaiting (juce::Point<int> screenPosition)
+{
+    if (auto* display = testDisplay())
+    {
+        XTestFakeMotionEvent (display, -1, screenPosition.x, screenPosition.y, CurrentTime);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XSync (display, False);
+    }
+}
+
+void pressKey (const char* keyName, int times)
+{
+    if (auto* display = testDisplay())
+    {
+        const auto keyCode = XKeysymToKeycode (display, XStringToKeysym (keyName));
+
+        for (int i = 0; i < times; ++i)
+        {
+            XTestFakeKeyEvent (display, keyCode, True, CurrentTime);
+            XTestFakeKeyEvent (display, keyCode, False, CurrentTime);
+        }
+
+        XSync (display, False);
     }
 
     settle (100);

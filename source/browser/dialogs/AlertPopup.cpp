@@ -112,7 +112,23 @@ void AlertPopup::layout()
 
 void AlertPopup::buttonClicked (juce::Button* button)
 {
-    const int tag = button->getProperties().getWithDefault (tagProperty, 0);
+    answer (button->getProperties().getWithDefault (tagProperty, 0));
+}
+
+void AlertPopup::returnKeyPressed()
+{
+    answer (firstButton.getProperties().getWithDefault (tagProperty, 0));
+}
+
+void AlertPopup::escapeKeyPressed()
+{
+    answer (firstButton.getProperties().getWithDefault (tagProperty, 0));
+}
+
+void AlertPopup::answer (int tag)
+{
+    if (! takeAnswer())
+        return;
 
     if (callback != nullptr)
         callback->handle (tag);
@@ -122,7 +138,7 @@ void AlertPopup::buttonClicked (juce::Button* button)
 
 void AlertPopup::mouseDown (const juce::MouseEvent& e)
 {
-    if (isOutsideBox (e.getPosition()))
+    if (isAnswerable() && isOutsideBox (e.getPosition()))
         flash();
 
     CustomPopup::mouseDown (e);

@@ -8,7 +8,8 @@ namespace Halvorn
 {
 /** The editor's alert: a bold title, a message of several lines and one or two buttons. The
     answer is the pressed button's tag (0 for the first, 1 for the second), handed to the
-    callback the alert owns. A press beside the box only flashes the window. */
+    callback the alert owns; Return and Escape answer with the first button, the alert's
+    default. A press beside the box only flashes the window. */
 class AlertPopup : public CustomPopup, public juce::Button::Listener
 {
 public:
@@ -61,12 +62,19 @@ public:
         return message;
     }
 
+protected:
+    void returnKeyPressed() override;
+    void escapeKeyPressed() override;
+
 private:
     class Box : public juce::Component
     {
     public:
         void paint (juce::Graphics& g) override;
     };
+
+    /** Hands tag to the callback and closes, for the first answer only. */
+    void answer (int tag);
 
     Box box;
     juce::Label title;

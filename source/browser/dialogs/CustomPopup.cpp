@@ -50,10 +50,15 @@ CustomPopup::CustomPopup (juce::Component& contentBox)
 
     setVisible (false);
     setEnabled (false);
+
+    // While shown the dialog holds the keys, and Tab moves among its own fields only.
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 }
 
 CustomPopup::~CustomPopup()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     animator.removeChangeListener (this);
     animator.cancelAllAnimations (false);
 }
@@ -95,6 +100,21 @@ void CustomPopup::show (int x, int y)
 
 void CustomPopup::showAfterPlacing()
 {
+    answered = false;
+    box.setEnabled (true);
+
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != this && ! isParentOf (focused))
+    {
+        // Shown by another dialog's answer while that one goes: the keys later go back to
+        // where they were before that one.
+        auto* other = dynamic_cast<CustomPopup*> (focused);
+
+        if (other == nullptr && focused != nullptr)
+            other = focused->findParentComponentOfClass<CustomPopup>();
+
+        focusBeforeShow = other != nullptr ? other->focusBeforeShow.getComponent() : focused;
+    }
+
     animator.cancelAllAnimations (true);
 
     screen.setAlpha (0.0f);
@@ -106,10 +126,86 @@ void CustomPopup::showAfterPlacing()
     setEnabled (true);
     setVisible (true);
     box.setVisible (true);
+
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+    takeKeyboardFocus();
+}
+
+void CustomPopup::takeKeyboardFocus()
+{
+    // A dialog shown before it has a window to be shown in has no keys to take.
+    if (auto* target = getComponentToFocus(); target != nullptr && target->isShowing())
+        target->grabKeyboardFocus();
+}
+
+juce::Component* CustomPopup::getComponentToFocus()
+{
+    return this;
+}
+
+void CustomPopup::globalFocusChanged (juce::Component* focused)
+{
+    if (! isAnswerable() || focused == nullptr || focused == this || isParentOf (focused))
+        return;
+
+    // Another dialog shown above this one keeps what it took.
+    if (focused->findParentComponentOfClass<CustomPopup>() != nullptr)
+        return;
+
+    if (auto* parent = getParentComponent(); parent != nullptr && parent->isParentOf (focused))
+        takeKeyboardFocus();
+}
+
+bool CustomPopup::isAnswerable() const
+{
+    return isShown() && ! answered;
+}
+
+bool CustomPopup::takeAnswer()
+{
+    if (! isAnswerable())
+        return false;
+
+    answered = true;
+
+    // Clicks and key presses already on their way to the box's buttons and fields find them
+    // disabled.
+    box.setEnabled (false);
+    return true;
+}
+
+bool CustomPopup::keyPressed (const juce::KeyPress& key)
+{
+    const bool isReturn = key.isKeyCode (juce::KeyPress::returnKey);
+
+    if (! isReturn && ! key.isKeyCode (juce::KeyPress::escapeKey))
+        return false;
+
+    if (isAnswerable())
+    {
+        if (isReturn)
+            returnKeyPressed();
+        else
+            escapeKeyPressed();
+    }
+
+    return true;
+}
+
+void CustomPopup::returnKeyPressed()
+{
+    hide();
+}
+
+void CustomPopup::escapeKeyPressed()
+{
+    hide();
 }
 
 void CustomPopup::hide()
 {
+    answered = true;
+    box.setEnabled (false);
     box.setVisible (false);
     animator.cancelAllAnimations (true);
 
@@ -140,6 +236,13 @@ void CustomPopup::flash()
 
 void CustomPopup::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+
+    // The keys go back where they were, unless something else has taken them meanwhile.
+    if (hasKeyboardFocus (true) && focusBeforeShow != nullptr && focusBeforeShow->isShowing())
+        focusBeforeShow->grabKeyboardFocus();
+
+    focusBeforeShow = nullptr;
     setVisible (false);
     setEnabled (false);
     animator.removeChangeListener (this);
@@ -158,7 +261,7 @@ bool CustomPopup::isOutsideBox (juce::Point<int> position) const
 
 void CustomPopup::mouseDown (const juce::MouseEvent& e)
 {
-    if (hideOnOutsideClick && isOutsideBox (e.getPosition()))
+    if (hideOnOutsideClick && isAnswerable() && isOutsideBox (e.getPosition()))
         hide();
 }
 

@@ -6,9 +6,12 @@ namespace Halvorn
 {
 /** The base of every dialog: a transparent overlay as large as the editor, lying above its
     controls. While shown it dims the editor, draws a soft shadow under the dialog's content
-    box and takes every press beside the box, so nothing underneath can be reached. It is a
-    child of the editor, never a window of its own, and runs no modal loop. */
-class CustomPopup : public juce::Component, public juce::ChangeListener
+    box and takes every press beside the box, so nothing underneath can be reached. It holds
+    the keyboard focus too, Return and Escape answering it, and gives the focus back when it
+    has gone. A dialog acts on its first answer only: presses and keys that arrive while it
+    goes do nothing. It is a child of the editor, never a window of its own, and runs no
+    modal loop. */
+class CustomPopup : public juce::Component, public juce::ChangeListener, private juce::FocusChangeListener
 {
 public:
     /** box is the derived dialog's content box; the derived constructor adds it. */
@@ -31,13 +34,31 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void parentHierarchyChanged() override;
     void paint (juce::Graphics& g) override;
+    /** Return and Escape answer the dialog; other keys go on to the window. */
+    bool keyPressed (const juce::KeyPress& key) override;
 
-    /** True between show and the end of a hide. */
+    /** True between show and the start of a hide. */
     bool isShown() const;
+
+    /** True while shown and not answered yet: the one state in which input acts. */
+    bool isAnswerable() const;
 
 protected:
     /** True when the point (overlay coordinates) lies outside the box. */
     bool isOutsideBox (juce::Point<int> position) const;
+
+    /** Takes the dialog's answer: false when it cannot answer (hidden, or answered already
+        and going); otherwise marks it answered, so that nothing in it acts any more until it
+        is shown again, and returns true. A hide marks it answered too. */
+    bool takeAnswer();
+
+    /** Return reached the dialog: it closes unless a dialog answers otherwise. */
+    virtual void returnKeyPressed();
+    /** Escape reached the dialog: it closes unless a dialog answers otherwise. */
+    virtual void escapeKeyPressed();
+    /** What takes the keyboard focus when the dialog shows: the overlay itself unless a
+        dialog names one of its fields or lists. */
+    virtual juce::Component* getComponentToFocus();
 
     bool hideOnOutsideClick = true;
 
@@ -55,6 +76,8 @@ private:
     };
 
     void showAfterPlacing();
+    void takeKeyboardFocus();
+    void globalFocusChanged (juce::Component* focusedComponent) override;
 
     Mask mask;
     Screen screen;
@@ -62,6 +85,9 @@ private:
     juce::ComponentAnimator animator;
     juce::Image shadowImage;
     bool listeningToAnimator = false;
+    bool answered = false;
+    // Had the keys before the dialog took them, and gets them back when it has gone.
+    juce::Component::SafePointer<juce::Component> focusBeforeShow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomPopup)
 };

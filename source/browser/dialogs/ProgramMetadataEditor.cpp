@@ -34,7 +34,6 @@ ProgramMetadataEditor::ProgramMetadataEditor (PluginState::Listener* listenerToU
     box.setBounds (0, 0, boxWidth, boxHeight);
     box.setVisible (true);
     addChildComponent (box);
-    setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
 
     nameEditor = createTextEditor ({}, 0);
     categoryEditor = createTextEditor ({}, 0);
@@ -166,6 +165,23 @@ void ProgramMetadataEditor::textEditorFocusLost (juce::TextEditor& field)
         urlEditor->setText (WebAddress::domain (urlEditor->getText().trim()), false);
         updateVisitButton();
     }
+}
+
+void ProgramMetadataEditor::textEditorReturnKeyPressed (juce::TextEditor&)
+{
+    if (isAnswerable())
+        hide();
+}
+
+void ProgramMetadataEditor::textEditorEscapeKeyPressed (juce::TextEditor&)
+{
+    if (isAnswerable())
+        hide();
+}
+
+juce::Component* ProgramMetadataEditor::getComponentToFocus()
+{
+    return nameEditor.get();
 }
 
 void ProgramMetadataEditor::buttonClicked (juce::Button*)

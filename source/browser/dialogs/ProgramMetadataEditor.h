@@ -11,8 +11,8 @@ namespace Halvorn
 /** The details dialog of a program: its name, category, author, web address and notes, and
     "Visit" to open the address. It edits its own copy of the program; each field the user
     changed is committed when it loses the focus and when the dialog closes (a press beside
-    the box), and goes to the listener as programMetadataChanged. Fields the user did not
-    touch are never written back. */
+    the box, Escape, or Return outside the notes), and goes to the listener as
+    programMetadataChanged. Fields the user did not touch are never written back. */
 class ProgramMetadataEditor : public CustomPopup, public juce::TextEditor::Listener, public juce::Button::Listener
 {
 public:
@@ -30,8 +30,10 @@ public:
     void hide() override;
 
     void textEditorTextChanged (juce::TextEditor&) override;
-    void textEditorReturnKeyPressed (juce::TextEditor&) override {}
-    void textEditorEscapeKeyPressed (juce::TextEditor&) override {}
+    /** Return in a one-line field closes the dialog (in the notes it starts a new line). */
+    void textEditorReturnKeyPressed (juce::TextEditor&) override;
+    /** Escape in any field closes the dialog. */
+    void textEditorEscapeKeyPressed (juce::TextEditor&) override;
     void textEditorFocusLost (juce::TextEditor&) override;
     void buttonClicked (juce::Button*) override;
 
@@ -56,6 +58,10 @@ public:
 
     /** Commits one field when the user changed it and it differs from the stored value. */
     void checkAndUpdate (juce::TextEditor& field);
+
+protected:
+    /** The name field. */
+    juce::Component* getComponentToFocus() override;
 
 private:
     class Box : public juce::Component

@@ -107,6 +107,14 @@ void FileChooserPopup::show (const juce::String& titleText, CustomFileBrowser* n
 
     browser->removeListener (this);
     browser->addListener (this);
+
+    // The name box keeps Escape to itself; it cancels the dialog all the same.
+    browser->getNameBox().onEscapeKey = [this]
+    {
+        if (isAnswerable())
+            escapeKeyPressed();
+    };
+
     box.addAndMakeVisible (*browser);
 
     layout();
@@ -140,6 +148,10 @@ void FileChooserPopup::layout()
 
 void FileChooserPopup::buttonClicked (juce::Button* button)
 {
+    // A quick double or triple click sends more than one; only the first answers.
+    if (! takeAnswer())
+        return;
+
     const int tag = button->getProperties().getWithDefault (tagProperty, 0);
 
     hide();
@@ -148,9 +160,31 @@ void FileChooserPopup::buttonClicked (juce::Button* button)
         callback->handle (*browser);
 }
 
+void FileChooserPopup::returnKeyPressed()
+{
+    if (actionButton.isEnabled())
+        buttonClicked (&actionButton);
+}
+
+void FileChooserPopup::escapeKeyPressed()
+{
+    buttonClicked (&cancelButton);
+}
+
+juce::Component* FileChooserPopup::getComponentToFocus()
+{
+    if (browser == nullptr)
+        return this;
+
+    if (browser->isSaveMode())
+        return &browser->getNameBox();
+
+    return &browser->getFileList();
+}
+
 void FileChooserPopup::mouseDown (const juce::MouseEvent& e)
 {
-    if (isOutsideBox (e.getPosition()))
+    if (isAnswerable() && isOutsideBox (e.getPosition()))
         flash();
 
     CustomPopup::mouseDown (e);
@@ -171,6 +205,9 @@ void FileChooserPopup::fileClicked (const juce::File&, const juce::MouseEvent&) 
 
 void FileChooserPopup::fileDoubleClicked (const juce::File&)
 {
+    if (! isAnswerable())
+        return;
+
     selectionChanged();
     actionButton.triggerClick();
 }

@@ -9,8 +9,8 @@ namespace Halvorn
 {
 /** The editor's one file dialog: a file browser under a bold title, with "Cancel" and an
     action button reading "Load" or "Export". It owns the browser, filter and callback it
-    was last shown with. The action button (or a double click on an acceptable file)
-    hides the dialog and hands the browser to the callback. */
+    was last shown with. The action button (or a double click on an acceptable file, or
+    Return) hides the dialog and hands the browser to the callback, once; Escape cancels. */
 class FileChooserPopup : public CustomPopup, public juce::Button::Listener, private juce::FileBrowserListener
 {
 public:
@@ -55,6 +55,12 @@ public:
     {
         return browser.get();
     }
+
+protected:
+    void returnKeyPressed() override;
+    void escapeKeyPressed() override;
+    /** The name box of an export, the file list otherwise. */
+    juce::Component* getComponentToFocus() override;
 
 private:
     class Box : public juce::Component

@@ -72,8 +72,31 @@ bool VelmoraAudioProcessor::runRequestsIfIdle (int idleMilliseconds)
 
     const FloatingPointModeGuard floatingPointMode;
     audioQueue.synchronizeForOwner();
+    finishProgramSwitchWithoutBlocks();
     ++requestDrains;
     return true;
+}
+
+void VelmoraAudioProcessor::finishProgramSwitchWithoutBlocks()
+{
+    auto& programChange = state.getProgramChangeManager();
+
+    // The switch runs its course on silence, one block's worth per drain as in blocks, so
+    // the program chosen is announced (while the switch still runs, as the state expects)
+    // and loaded after the edits made before it. A second of samples is far more than the
+    // longest switch takes (two 15 ms fades and one program parameter every ten samples).
+    constexpr int silentBlockSize = 256;
+    juce::AudioBuffer<float> silence (2, silentBlockSize);
+    const int maxBlocks = (int) std::ceil (programChange.getSampleRate() / (float) silentBlockSize);
+
+    for (int block = 0; block < maxBlocks && programChange.isFading(); ++block)
+    {
+        audioQueue.queue ([&programChange, &silence]
+                          {
+                              silence.clear();
+                              programChange.process (silence); });
+        audioQueue.synchronizeForOwner();
+    }
 }
 
 void VelmoraAudioProcessor::followHostTempo()

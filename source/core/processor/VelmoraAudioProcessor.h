@@ -175,8 +175,9 @@ public:
     static constexpr int kIdleRequestMilliseconds = 500;
     /** When no block has started for idleMilliseconds (a stopped host, a bypassed or not
         yet started processor), runs every request waiting on "Audio" on the calling thread,
-        shut out from blocks as a block is, and returns true; otherwise returns false. The
-        audio thread stays the owner of "Audio". For the message thread. */
+        shut out from blocks as a block is, finishes a program switch they started, and
+        returns true; otherwise returns false. The audio thread stays the owner of "Audio".
+        For the message thread. */
     bool runRequestsIfIdle (int idleMilliseconds = kIdleRequestMilliseconds);
     /** How many times "Audio" has been drained so far, by blocks or by runRequestsIfIdle:
         two more than at a request's posting means the request has run. */
@@ -239,6 +240,9 @@ private:
     void registerListeners();
     void unregisterListeners();
     void followHostTempo();
+    /** Runs a program switch in progress to its end on silent samples, for requests run while
+        the host runs no blocks, shut out from blocks. */
+    void finishProgramSwitchWithoutBlocks();
     bool mustForwardToMessageThread() const;
     void tellHostGestureBegan (int index);
     void tellHostGestureEnded (int index);

@@ -47,9 +47,16 @@ bool ImageControl::updateEdit()
 }
 
 //==============================================================================
+ToggleControl::ToggleControl (const juce::String& name, juce::Image strip, OnRule rule)
+    : ImageControl (name, std::move (strip))
+    , onRule (rule)
+{
+}
+
 void ToggleControl::setValue (float v)
 {
-    ControlComponent::setValue (v == 1.0f ? 1.0f : 0.0f);
+    const bool on = onRule == OnRule::aboveZero ? v > 0.0f : v == 1.0f;
+    ControlComponent::setValue (on ? 1.0f : 0.0f);
 }
 
 void ToggleControl::beginEdit()

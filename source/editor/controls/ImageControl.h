@@ -31,14 +31,25 @@ protected:
 class ToggleControl : public ImageControl
 {
 public:
-    using ImageControl::ImageControl;
+    /** When the sound engine takes the switch's value as on. */
+    enum class OnRule
+    {
+        atOne,    /**< Only at exactly 1.0 (tempo sync, retrigger, delay). */
+        aboveZero /**< At any value above 0: a wet amount, heard as soon as it is there. */
+    };
 
-    /** Shows "on" (1.0) only for a value of exactly 1.0, the one value at which the
-        sound engine switches the feature on; anything else shows and holds 0.0. */
+    /** A switch named name on filmStrip that shows "on" where the sound engine is on. */
+    ToggleControl (const juce::String& name, juce::Image filmStrip, OnRule onRule = OnRule::atOne);
+
+    /** Shows and holds "on" (1.0) for the values at which the sound engine has the
+        feature on, as the switch's rule says; anything else shows and holds 0.0. */
     void setValue (float v) override;
 
     /** Flips the value: begin, value, end within the press. */
     void beginEdit() override;
+
+private:
+    OnRule onRule;
 };
 
 }

@@ -5,6 +5,9 @@ namespace Halvorn
 ParamDisplay::ParamDisplay (const juce::String& componentName)
     : juce::Label (componentName, {})
 {
+    // A display reaches over the lowest pixels of its knob and over parts of neighbouring
+    // controls; presses there are meant for them.
+    setInterceptsMouseClicks (false, false);
 }
 
 void ParamDisplay::setValue (float v)

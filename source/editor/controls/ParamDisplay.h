@@ -7,7 +7,8 @@
 namespace Halvorn
 {
 /** The value text shown under a knob: a label that follows the parameter and writes the
-    formatter's text of each value. It has no mouse handling of its own. */
+    formatter's text of each value. It takes no mouse presses: they reach the controls
+    beneath it. */
 class ParamDisplay : public juce::Label,
                      public CustomComponent<ParamDisplay>
 {

@@ -36,7 +36,8 @@ public:
 
     Every call is made on the message thread. Requests that change the sound or the
     program list are handed to the processor's "Audio" queue and take effect at the next
-    audio block; reads return at once. The window talks to a real processor through
+    audio block, or, while the host runs no blocks, once it has run none for a while, on
+    the message thread; reads return at once. The window talks to a real processor through
     ProcessorServicesForVelmora; tests may give the menus a recording stand-in. */
 class ProcessorServices : public MidiLearnTarget
 {
@@ -126,6 +127,11 @@ public:
     /** When the host has run no block for a while, runs the requests waiting on "Audio"
         here, shut out from blocks; does nothing while blocks run. */
     virtual void runRequestsIfAudioIdle() = 0;
+
+    /** The window posts a request to "Audio" by a road of its own within this message (a
+        control writing its parameter object): like every request made through these
+        services, it then runs even while the host runs no blocks. */
+    virtual void requestPosted() = 0;
 
     /** How many times the requests waiting on "Audio" have been run so far. */
     virtual juce::uint64 getNumRequestDrains() const = 0;

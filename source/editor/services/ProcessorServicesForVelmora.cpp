@@ -65,16 +65,19 @@ void ProcessorServicesForVelmora::sendParamChangeMessageToListeners (int index, 
 void ProcessorServicesForVelmora::beginParameterChangeGesture (int index)
 {
     processor.automationManager.beginParameterChangeGesture (&processor, index, false);
+    requestPosted();
 }
 
 void ProcessorServicesForVelmora::endParameterChangeGesture (int index)
 {
     processor.automationManager.endParameterChangeGesture (&processor, index);
+    requestPosted();
 }
 
 void ProcessorServicesForVelmora::learnMidiControl (int parameter, float min, float max)
 {
     processor.learnMidiControl (parameter, min, max);
+    requestPosted();
 }
 
 MidiControl& ProcessorServicesForVelmora::getMidiControl()
@@ -86,57 +89,68 @@ void ProcessorServicesForVelmora::updateMidiControlMin (int source, int paramete
 {
     // The map lives on "Audio": call() runs at once on its thread, otherwise posts.
     processor.audioQueue.call (&MidiControl::updateMinInternal, &getMidiControl(), source, parameter, min);
+    requestPosted();
 }
 
 void ProcessorServicesForVelmora::updateMidiControlMax (int source, int parameter, float max)
 {
     processor.audioQueue.call (&MidiControl::updateMaxInternal, &getMidiControl(), source, parameter, max);
+    requestPosted();
 }
 
 void ProcessorServicesForVelmora::removeMidiControl (int source, int parameter)
 {
     getMidiControl().remove (source, parameter);
+    requestPosted();
 }
 
 //==============================================================================
 void ProcessorServicesForVelmora::setState (juce::ValueTree newState)
 {
     processor.setState (newState);
+    requestPosted();
 }
 
 void ProcessorServicesForVelmora::loadBank (juce::ValueTree bank, bool append)
 {
     processor.loadBank (bank, append);
+    requestPosted();
 }
 
 void ProcessorServicesForVelmora::appendAndSelectProgram (juce::ValueTree program)
 {
     processor.appendAndSelectProgram (program);
+    requestPosted();
 }
 
 void ProcessorServicesForVelmora::addProgram (int index, juce::ValueTree program)
 {
     processor.audioQueue.call (&VelmoraAudioProcessor::addProgramInternal, &processor, index, program);
+    requestPosted();
 }
 
 void ProcessorServicesForVelmora::removeProgram (int program, int nextProgram)
 {
     processor.audioQueue.call (&VelmoraAudioProcessor::removeProgramInternal, &processor, program, nextProgram);
+    requestPosted();
 }
 
 void ProcessorServicesForVelmora::setProgramTree (int program, juce::ValueTree tree)
 {
     processor.audioQueue.call (&VelmoraAudioProcessor::setProgramTreeInternal, &processor, program, tree);
+    requestPosted();
 }
 
 void ProcessorServicesForVelmora::setProgramMetadata (int program, juce::String key, juce::String value)
 {
     processor.setProgramMetadata (program, key, value);
+    requestPosted();
 }
 
 void ProcessorServicesForVelmora::setTargetProgram (int program)
 {
     processor.state.getProgramChangeManager().setTargetProgram (program);
+    requestPosted();
 }
 
 juce::ValueTree ProcessorServicesForVelmora::getStateCopy()
@@ -150,6 +164,7 @@ void ProcessorServicesForVelmora::sendValueInGesture (int index, float value)
     processor.automationManager.beginParameterChangeGesture (&processor, index, false);
     processor.audioQueue.call (&VelmoraAudioProcessor::sendParamChangeMessageToListeners, &processor, index, value);
     processor.automationManager.endParameterChangeGesture (&processor, index);
+    requestPosted();
 }
 
 void ProcessorServicesForVelmora::runRequestsIfAudioIdle()
@@ -162,4 +177,8 @@ juce::uint64 ProcessorServicesForVelmora::getNumRequestDrains() const
     return processor.getNumRequestDrains();
 }
 
+void ProcessorServicesForVelmora::requestPosted()
+{
+    idleRequests.requestPosted();
+}
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "editor/services/IdleRequestRunner.h"
 #include "editor/services/ProcessorServices.h"
 
 namespace Halvorn
 {
 class VelmoraAudioProcessor;
 
-/** The editor's services over the plug-in's own processor. */
+/** The editor's services over the plug-in's own processor. Every request it posts to
+    "Audio" also runs while the host runs no blocks. */
 class ProcessorServicesForVelmora : public ProcessorServices
 {
 public:
@@ -45,9 +47,11 @@ public:
     void sendValueInGesture (int index, float value) override;
     void runRequestsIfAudioIdle() override;
     juce::uint64 getNumRequestDrains() const override;
+    void requestPosted() override;
 
 private:
     VelmoraAudioProcessor& processor;
+    IdleRequestRunner idleRequests{ processor };
 };
 
 }

@@ -244,7 +244,10 @@ void VelmoraAudioProcessorEditor::createControl (int i, const VelmoraLayout& lay
     }
     else if (kind == "switch")
     {
-        addControl (std::make_unique<ToggleControl> (name + " toggle", layout.image[i]));
+        // The phaser and the equaliser mix their sound in by the switch's value.
+        const bool wet = i == kPhaserEnable || i == kEqEnable;
+        addControl (std::make_unique<ToggleControl> (name + " toggle", layout.image[i],
+                                                     wet ? ToggleControl::OnRule::aboveZero : ToggleControl::OnRule::atOne));
     }
     else if (kind == "option")
     {

@@ -203,6 +203,9 @@ void VelmoraAudioProcessorEditor::controlValueChanged (ControlComponent* control
     const float value = control->getValue();
     processor->sendParamChangeMessageToListeners (tag, value);
     updateChanged (tag, value);
+
+    // The control writes its parameter right after this call.
+    processor->requestPosted();
 }
 
 void VelmoraAudioProcessorEditor::controlEndEdit (ControlComponent* control)

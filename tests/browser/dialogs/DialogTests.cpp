@@ -338,6 +338,7 @@ TEST (ProgramMetadataEditor, VisitFollowsEveryChangeAndLaunchesOnlyPlainAddresse
                              { launched.add (target); return true; });
 
     details.showDetails (0, makeProgram());
+    pumpMessages (100); // the window takes the keyboard focus for the dialog's name field
     auto& visit = details.getVisitButton();
     auto* url = details.getField ("url");
     EXPECT_EQ (url->getText(), "halvorn.example/x");
@@ -385,4 +386,164 @@ TEST (ProgramMetadataEditor, VisitFollowsEveryChangeAndLaunchesOnlyPlainAddresse
 
     clickOn (editor.window, { 20, 20 });
     EXPECT_TRUE (overlayGone (details));
+}
+
+namespace
+{
+/** A text field on the window beneath the dialogs, holding the keyboard focus (given by a
+    real click) when a dialog opens, as the program list did beneath the details. */
+struct FieldBeneath
+{
+    explicit FieldBeneath (juce::Component& window)
+    {
+        field.setBounds (20, 60, 120, 24);
+        window.addAndMakeVisible (field);
+        clickOn (field);
+    }
+
+    ~FieldBeneath()
+    {
+        if (auto* parent = field.getParentComponent())
+            parent->removeChildComponent (&field);
+    }
+
+    juce::TextEditor field;
+};
+
+juce::String asText (const juce::Array<int>& answers)
+{
+    juce::StringArray lines;
+
+    for (const int answer : answers)
+        lines.add (juce::String (answer));
+
+    return lines.joinIntoString (" ");
+}
+} // namespace
+
+TEST (Dialogs, HoldTheKeysWhileShown_ReturnAndEscapeAnswer_AndTheFocusGoesBackAfterwards)
+{
+    const ParkPointerAfterwards parking;
+    EditorWindow editor;
+    FieldBeneath beneath (editor.window);
+    ASSERT_TRUE (beneath.field.hasKeyboardFocus (false));
+
+    // Keys typed while a dialog is shown never reach the field beneath, and once the dialog
+    // has gone the field has the keys again.
+    auto checkBeneathAfterwards = [&] (CustomPopup& dialog, const char* name)
+    {
+        EXPECT_TRUE (overlayGone (dialog)) << name;
+        EXPECT_TRUE (beneath.field.isEmpty()) << name << " let through " << beneath.field.getText();
+        EXPECT_TRUE (pumpUntil ([&]
+                                { return beneath.field.hasKeyboardFocus (false); }))
+            << name;
+    };
+
+    AlertPopup alert;
+    editor.window.addChildComponent (alert);
+    juce::Array<int> answers;
+    bool deleted = false;
+
+    struct AlertCase
+    {
+        const char* second;
+        const char* key;
+        int answer;
+    };
+
+    // The first button is the alert's default answer: "Dismiss", or "Designed" of the two.
+    for (const auto& c : { AlertCase{ "", "Return", 0 }, AlertCase{ "All", "Escape", 0 }, AlertCase{ "All", "Return", 0 } })
+    {
+        answers.clear();
+        alert.show ("Import bank", "Import the designed programs or all of them?", "Designed", c.second, new RecordingCallback (answers, deleted));
+        pumpMessages (50);
+        pressKey ("x");
+        pressKey ("Down");
+        EXPECT_TRUE (alert.isShown());
+        pressKey (c.key);
+        EXPECT_EQ (asText (answers), juce::String (c.answer)) << c.key << " with " << c.second;
+        checkBeneathAfterwards (alert, c.key);
+    }
+
+    VelmoraInfoPopup about;
+    editor.window.addChildComponent (about);
+
+    for (const auto* key : { "Escape", "Return" })
+    {
+        about.show (nullptr);
+        pumpMessages (50);
+        pressKey ("x");
+        EXPECT_TRUE (about.isShown());
+        pressKey (key);
+        checkBeneathAfterwards (about, key);
+    }
+
+    MetadataRecorder recorder;
+    ProgramMetadataEditor details (&recorder);
+    editor.window.addChildComponent (details);
+
+    for (const auto* key : { "Escape", "Return" })
+    {
+        details.showDetails (3, makeProgram());
+        pumpMessages (50);
+        EXPECT_TRUE (details.getField ("name")->hasKeyboardFocus (false)) << key;
+        pressKey ("Down");
+        pressKey ("End");
+        pressKey ("x");
+        EXPECT_EQ (details.getField ("name")->getText(), "Glass Bells x") << key;
+        pressKey (key);
+        checkBeneathAfterwards (details, key);
+    }
+
+    EXPECT_EQ (recorder.changes.joinIntoString (" | "), "3 name=Glass Bells x | 3 name=Glass Bells x");
+
+    // Return in the info field starts a new line and leaves the dialog open.
+    auto shortNotes = makeProgram();
+    shortNotes.setProperty ("info", "Warm pad", nullptr);
+    details.showDetails (4, shortNotes);
+    clickOn (*details.getField ("info"));
+    pressKey ("Return");
+    EXPECT_TRUE (details.isShown());
+    EXPECT_TRUE (details.getField ("info")->getText().containsChar ('\n'));
+    pressKey ("Escape");
+    checkBeneathAfterwards (details, "Escape after the info field");
+}
+
+TEST (Dialogs, ActOnTheirFirstAnswerOnly)
+{
+    const ParkPointerAfterwards parking;
+    EditorWindow editor;
+    FieldBeneath beneath (editor.window);
+
+    AlertPopup alert;
+    editor.window.addChildComponent (alert);
+    juce::Array<int> answers;
+    bool deleted = false;
+
+    // Keys and presses arriving together, before the dialog has had time to go.
+    alert.show ("Import bank", "Import the designed programs or all of them?", "Designed", "All", new RecordingCallback (answers, deleted));
+    pumpMessages (50);
+    pressKey ("Return", 3);
+    EXPECT_EQ (asText (answers), "0");
+    EXPECT_TRUE (overlayGone (alert));
+
+    answers.clear();
+    alert.show ("Import bank", "Import the designed programs or all of them?", "Designed", "All", new RecordingCallback (answers, deleted));
+    pumpMessages (50);
+    clickRapidly (alert.getSecondButton().getScreenBounds().getCentre(), 3);
+    EXPECT_EQ (asText (answers), "1");
+    EXPECT_TRUE (overlayGone (alert));
+
+    // The details dialog, closed by a press beside it, commits its fields once.
+    MetadataRecorder recorder;
+    ProgramMetadataEditor details (&recorder);
+    editor.window.addChildComponent (details);
+    details.showDetails (5, makeProgram());
+    pumpMessages (50);
+    pressKey ("End");
+    pressKey ("x");
+    clickRapidly (editor.window.localPointToGlobal (juce::Point<int> (20, 200)), 3);
+    EXPECT_TRUE (overlayGone (details));
+    EXPECT_EQ (recorder.changes.joinIntoString (" | "), "5 name=Glass Bells x");
+    EXPECT_TRUE (beneath.field.isEmpty());
 }

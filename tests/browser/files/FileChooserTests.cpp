@@ -4,6 +4,7 @@
 #include "browser/BrowserTestUtils.h"
 #include "browser/XServer.h"
 
+#include "browser/dialogs/AlertPopup.h"
 #include "browser/files/FileChooserPopup.h"
 #include "browser/look/VelmoraLookAndFeel.h"
 #include "TemporaryFolder.h"
@@ -48,6 +49,16 @@ struct RecordingCallback : FileChooserPopup::Callback
 
     juce::Array<juce::File>& files;
 };
+
+juce::String fileNames (const juce::Array<juce::File>& files)
+{
+    juce::StringArray names;
+
+    for (const auto& file : files)
+        names.add (file.getFileName());
+
+    return names.joinIntoString (" ");
+}
 
 /** A filter that counts its calls and takes its time, so that a scan is still running
     when the browser goes. */
@@ -202,4 +213,132 @@ TEST (CustomFileBrowser, IsDestroyedCleanlyWhileItScans)
         EXPECT_EQ (filter.calls.load(), callsAfterDestruction);
         filter.calls = 0;
     }
+}
+
+TEST (FileChooserPopup, ActsOnItsFirstAnswerOnly_AQuickTripleClickOrReturnsLoadOnce)
+{
+    const ParkPointerAfterwards parking;
+    EditorWindow editor;
+    TemporaryFolder temp;
+    temp.add ("Evening.vmbank");
+
+    FileChooserPopup chooser;
+    editor.window.addChildComponent (chooser);
+    juce::Array<juce::File> handled;
+
+    auto* browser = new CustomFileBrowser (CustomFileBrowser::openFlags, temp.folder);
+    chooser.show ("Please select the file name", browser, new juce::WildcardFileFilter ("*.vmbank", "*", "Banks"), new RecordingCallback (handled));
+    ASSERT_TRUE (finishedScanning (*browser));
+    pumpMessages (300);
+
+    auto& list = browser->getFileList();
+    clickRapidly (list.localPointToGlobal (list.getRowPosition (listedNames (*browser).indexOf ("Evening.vmbank"), true).getCentre()), 3);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return ! chooser.isVisible(); }));
+    pumpMessages (100);
+    EXPECT_EQ (fileNames (handled), "Evening.vmbank");
+
+    // Return pressed again and again in the name box of an export.
+    handled.clear();
+    browser = new CustomFileBrowser (CustomFileBrowser::saveFlags, temp.folder.getChildFile ("Mine.vmbank"));
+    chooser.show ("Please select the file name", browser, new juce::WildcardFileFilter ("*.vmbank", "*", "Banks"), new RecordingCallback (handled));
+    pumpMessages (300);
+    EXPECT_TRUE (browser->getNameBox().hasKeyboardFocus (false));
+    pressKey ("Return", 3);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return ! chooser.isVisible(); }));
+    pumpMessages (100);
+    EXPECT_EQ (fileNames (handled), "Mine.vmbank");
+}
+
+TEST (FileChooserPopup, HoldsTheKeysWhileShown_EscapeCancelsAndReturnActs)
+{
+    const ParkPointerAfterwards parking;
+    EditorWindow editor;
+    TemporaryFolder temp;
+    temp.add ("Evening.vmbank");
+
+    // A field beneath the dialog that has the keys before it opens.
+    juce::TextEditor beneath;
+    beneath.setBounds (20, 20, 100, 24);
+    editor.window.addAndMakeVisible (beneath);
+    clickOn (beneath);
+
+    FileChooserPopup chooser;
+    editor.window.addChildComponent (chooser);
+    juce::Array<juce::File> handled;
+
+    for (const int flags : { CustomFileBrowser::openFlags, CustomFileBrowser::saveFlags })
+    {
+        chooser.show ("Please select the file name", new CustomFileBrowser (flags, temp.folder.getChildFile ("Mine.vmbank")),
+                      new juce::WildcardFileFilter ("*.vmbank", "*", "Banks"), new RecordingCallback (handled));
+        ASSERT_TRUE (finishedScanning (*chooser.getBrowser()));
+        pumpMessages (100);
+        pressKey ("x");
+        pressKey ("Escape");
+        EXPECT_TRUE (pumpUntil ([&]
+                                { return ! chooser.isVisible(); }))
+            << flags;
+        EXPECT_EQ (fileNames (handled), "") << flags;
+        EXPECT_TRUE (beneath.isEmpty()) << flags << " let through " << beneath.getText();
+        EXPECT_TRUE (pumpUntil ([&]
+                                { return beneath.hasKeyboardFocus (false); }))
+            << flags;
+    }
+
+    // Open mode: the keys choose in the list, Return loads.
+    chooser.show ("Please select the file name", new CustomFileBrowser (CustomFileBrowser::openFlags, temp.folder),
+                  new juce::WildcardFileFilter ("*.vmbank", "*", "Banks"), new RecordingCallback (handled));
+    ASSERT_TRUE (finishedScanning (*chooser.getBrowser()));
+    pumpMessages (100);
+    pressKey ("Down");
+    pressKey ("Return");
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return ! chooser.isVisible(); }));
+    EXPECT_EQ (fileNames (handled), "Evening.vmbank");
+    EXPECT_TRUE (beneath.isEmpty());
+
+    // An answer that reports a problem: the alert takes the keys from the going chooser,
+    // and the field beneath has them again once the alert is dismissed.
+    struct Alerting : FileChooserPopup::Callback
+    {
+        explicit Alerting (AlertPopup& alertToShow)
+            : alert (alertToShow)
+        {
+        }
+
+        void handle (CustomFileBrowser&) override
+        {
+            alert.show ("Error", "The file could not be read.", "Dismiss", {}, nullptr);
+        }
+
+        AlertPopup& alert;
+    };
+
+    AlertPopup alert;
+    editor.window.addChildComponent (alert);
+    editor.window.addChildComponent (chooser); // above the alert, as in the editor
+
+    // A field the window would hand the keys to by default, first in its order.
+    juce::TextEditor elsewhere;
+    elsewhere.setBounds (150, 5, 100, 24);
+    editor.window.addAndMakeVisible (elsewhere);
+    elsewhere.toBack();
+    pumpUntil ([&]
+               { return beneath.hasKeyboardFocus (false); });
+
+    chooser.show ("Please select the file name", new CustomFileBrowser (CustomFileBrowser::openFlags, temp.folder),
+                  new juce::WildcardFileFilter ("*.vmbank", "*", "Banks"), new Alerting (alert));
+    ASSERT_TRUE (finishedScanning (*chooser.getBrowser()));
+    pumpMessages (100);
+    pressKey ("Down");
+    pressKey ("Return");
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return ! chooser.isVisible(); }));
+    EXPECT_TRUE (alert.isShown());
+    pressKey ("Return");
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return ! alert.isVisible(); }));
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return beneath.hasKeyboardFocus (false); }));
 }

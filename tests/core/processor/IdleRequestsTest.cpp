@@ -95,3 +95,30 @@ TEST (IdleRequests, ABlockArrivingWhileTheyRun_PlaysSilenceWithoutWaiting)
     harness.render (64);
     EXPECT_EQ (runs.load(), 1);
 }
+
+TEST (IdleRequests, FinishTheProgramSwitchTheyStart_KeepingTheEditsMadeBeforeIt)
+{
+    ProcessorHarness harness;
+    harness.prepare();
+    harness.render (64);
+    auto& processor = *harness.processor;
+    auto& programChange = processor.state.getProgramChangeManager();
+
+    // An edit of the current program, then a switch to another program and back, as the
+    // window asks while the host has stopped.
+    processor.state.getParameterObject (kLpfResonance)->setValue (0.321f);
+    programChange.setTargetProgram (7);
+    juce::Thread::sleep (10);
+    ASSERT_TRUE (processor.runRequestsIfIdle (5));
+
+    EXPECT_FALSE (programChange.isFading());
+    EXPECT_EQ (processor.state.getCurrentProgramIndex(), 7);
+
+    for (int i = 0; i < processor.state.getNumProgramParameters(); ++i)
+        EXPECT_EQ (processor.state.getParameterObject (i)->getValue(), processor.state.getProgramParameterValue (7, i)) << i;
+
+    programChange.setTargetProgram (0);
+    EXPECT_TRUE (processor.runRequestsIfIdle (5));
+    EXPECT_EQ (processor.state.getCurrentProgramIndex(), 0);
+    EXPECT_EQ (processor.state.getParameterObject (kLpfResonance)->getValue(), 0.321f);
+}

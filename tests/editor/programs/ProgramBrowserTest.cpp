@@ -1,5 +1,6 @@
 #include "editor/programs/ProgramWindowTestUtils.h"
 
+#include "browser/XServer.h"
 #include "browser/programs/NameIndexPair.h"
 
 using namespace Halvorn;
@@ -338,6 +339,39 @@ TEST_F (BrowserTest, DoubleClickOpensDetailsWhoseEditsReachTheProcessor)
                                    { return state.getChildWithName (ids::presets).getChild (1)[ids::name] == "Beta renamed"; }));
     EXPECT_TRUE (dispatchUntil ([&]
                                 { return browser().getProgramModel().getText (browser().getProgramModel().rowOfProgram (1)) == "Beta renamed"; }));
+}
+
+TEST_F (BrowserTest, DetailsHoldTheKeys_ArrowsLeaveTheProgramsBeneath_EscapeClosesAndTheListHasTheKeysAgain)
+{
+    const Halvorn::Testing::ParkPointerAfterwards parking;
+    setBank ({ { "Alpha", "Pad" }, { "Beta", "Pad" }, { "Gamma", "Pad" } });
+    auto& model = browser().getProgramModel();
+    const int row = model.rowOfProgram (1);
+    const auto position = editor->localPointToGlobal (centreOfProgramRow (row));
+
+    // A click gives the list the keys; a double click opens the details over it.
+    Halvorn::Testing::clickAt (position);
+    ASSERT_TRUE (waitForCurrentProgram (1));
+    dispatchFor (juce::MouseEvent::getDoubleClickTimeout() + 100);
+    Halvorn::Testing::clickRapidly (position, 2);
+
+    auto* details = browser().getMetadataEditor();
+    ASSERT_NE (details, nullptr);
+    ASSERT_TRUE (details->isShown());
+
+    Halvorn::Testing::pressKey ("Down");
+    rig.audioThread->waitForBlock();
+    dispatchFor (50);
+    EXPECT_EQ (processorCurrentProgram(), 1);
+    EXPECT_EQ (browser().getProgramList().getSelectedRow (0), row);
+    EXPECT_TRUE (details->isShown());
+
+    Halvorn::Testing::pressKey ("Escape");
+    EXPECT_TRUE (dispatchUntil ([&]
+                                { return ! details->isVisible(); }));
+
+    Halvorn::Testing::pressKey ("Down");
+    EXPECT_TRUE (waitForCurrentProgram (model.programOfRow (row + 1)));
 }
 
 TEST (ProgramBrowserGlow, StretchesOnlyTheMiddleColumnOfAWideGlow)

@@ -1,3 +1,4 @@
+#include "browser/BrowserTestUtils.h"
 #include "editor/WindowTestUtils.h"
 #include "editor/menus/MidiLearnMenu.h"
 #include "editor/controls/ImageControl.h"
@@ -494,6 +495,187 @@ TEST_F (EditorWindowTest, SwitchFlipsOnAPress_AndShowsOnOnlyAtExactlyOne)
     EXPECT_EQ (toggle->getValue(), 0.0f);
     EXPECT_TRUE (dispatchUntil ([&]
                                 { return rig.parameter (index).getValue() == 0.0f; }));
+}
+
+TEST_F (EditorWindowTest, WetSwitches_ShowOnForAnyAmountAboveZero_AndAClickTurnsTheEffectOff)
+{
+    // The phaser and the equaliser mix their sound in by the switch's value, so any amount
+    // above 0 is heard; the delay, sync and retrigger switches act only at exactly 1.
+    struct Case
+    {
+        int index;
+        float parameterValue;
+        bool shownOn;
+    };
+
+    const Case cases[] = {
+        { kPhaserEnable, 0.962035f, true },
+        { kPhaserEnable, 0.5f, true },
+        { kPhaserEnable, 0.001f, true },
+        { kPhaserEnable, 0.0f, false },
+        { kEqEnable, 0.962035f, true },
+        { kEqEnable, 0.5f, true },
+        { kEqEnable, 1.0f, true },
+        { kEqEnable, 0.0f, false },
+        { kDelayEnable, 0.5f, false },
+        { kLfo1SyncMode, 0.5f, false },
+        { kLfo1RetrigMode, 0.962035f, false },
+    };
+
+    // One row of pictures per wet value: the phaser and equaliser switches side by side.
+    const float pictureValues[] = { 0.0f, 0.001f, 0.5f, 0.962035f, 1.0f };
+    const auto phaserArea = dynamic_cast<juce::Component*> (editor->getControl (kPhaserEnable))->getBounds();
+    const auto eqArea = dynamic_cast<juce::Component*> (editor->getControl (kEqEnable))->getBounds();
+    juce::Image pictures (juce::Image::ARGB, phaserArea.getWidth() + eqArea.getWidth() + 10,
+                          (juce::jmax (phaserArea.getHeight(), eqArea.getHeight()) + 5) * (int) std::size (pictureValues), true);
+
+    for (const auto& c : cases)
+    {
+        setFromProcessor (c.index, c.parameterValue);
+        auto* toggle = dynamic_cast<ToggleControl*> (editor->getControl (c.index));
+        ASSERT_NE (toggle, nullptr);
+        EXPECT_EQ (toggle->getFrameIndex(), c.shownOn ? 1 : 0) << c.index << " at " << c.parameterValue;
+        EXPECT_EQ (rig.parameter (c.index).getValue(), c.parameterValue) << "showing leaves the parameter as it is";
+    }
+
+    {
+        juce::Graphics g (pictures);
+        int y = 0;
+
+        for (const float value : pictureValues)
+        {
+            setFromProcessor (kPhaserEnable, value);
+            setFromProcessor (kEqEnable, value);
+            g.drawImageAt (editor->createComponentSnapshot (phaserArea), 0, y);
+            g.drawImageAt (editor->createComponentSnapshot (eqArea), phaserArea.getWidth() + 10, y);
+            y += juce::jmax (phaserArea.getHeight(), eqArea.getHeight()) + 5;
+        }
+    }
+
+    Halvorn::Testing::writeArtefact (pictures, "wet-switches-at-0-0.001-0.5-0.962-1");
+
+    // A user hearing the phaser at a factory row's 0.962035 sees it on; a click turns it off.
+    const Halvorn::Testing::ParkPointerAfterwards parking;
+
+    for (const int index : { kPhaserEnable, kEqEnable })
+    {
+        setFromProcessor (index, 0.962035f);
+        rig.takeHostLog();
+        Halvorn::Testing::clickOn (*dynamic_cast<juce::Component*> (editor->getControl (index)));
+        EXPECT_EQ (editor->getControl (index)->getValue(), 0.0f) << index;
+        EXPECT_TRUE (dispatchUntil ([&]
+                                    { return rig.parameter (index).getValue() == 0.0f; }))
+            << index << " holds " << rig.parameter (index).getValue();
+        EXPECT_TRUE (rig.takeHostLog().contains ("value " + juce::String (index) + " 0")) << index;
+    }
+}
+
+TEST_F (EditorWindowTest, EveryControl_TakesARealClickAtEveryPartOfItsArea)
+{
+    // Value displays, help areas and other decorations lie over parts of some controls; a
+    // press anywhere on a control's area must still reach the control.
+    const Halvorn::Testing::ParkPointerAfterwards parking;
+    Halvorn::Testing::moveMouseTo (editor->getScreenBounds().getCentre());
+
+    struct PressProbe : juce::MouseListener
+    {
+        void mouseDown (const juce::MouseEvent& event) override
+        {
+            pressed = event.eventComponent;
+        }
+
+        juce::Component* pressed = nullptr;
+    } probe;
+
+    auto component = [&] (int index)
+    { return dynamic_cast<juce::Component*> (editor->getControl (index)); };
+
+    for (int i = 0; i < kNumParameters; ++i)
+        component (i)->addMouseListener (&probe, false);
+
+    juce::StringArray missed;
+    std::vector<bool> tested ((size_t) kNumParameters, false);
+
+    auto& desktop = juce::Desktop::getInstance();
+    const int windowsBefore = desktop.getNumComponents();
+
+    auto click = [&] (juce::Component& control, juce::Point<int> point)
+    {
+        probe.pressed = nullptr;
+        Halvorn::Testing::clickWithoutWaiting (control.localPointToGlobal (point));
+        dispatchUntil ([&]
+                       { return probe.pressed != nullptr; },
+                       300);
+
+        // An option selector answers with its menu, which opens a moment later; its window
+        // is gone again before the next press.
+        if (probe.pressed != nullptr && dynamic_cast<OptionControl*> (probe.pressed) != nullptr)
+        {
+            EXPECT_TRUE (dispatchUntil ([&]
+                                        { return findMenuWindow() != nullptr; }))
+                << probe.pressed->getName();
+            juce::PopupMenu::dismissAllActiveMenus();
+            dispatchUntil ([&]
+                           { return desktop.getNumComponents() <= windowsBefore; });
+        }
+
+        return probe.pressed == &control;
+    };
+
+    auto clickEveryVisibleControl = [&]
+    {
+        for (int i = 0; i < kNumParameters; ++i)
+        {
+            auto* control = component (i);
+
+            if (tested[(size_t) i] || ! control->isVisible())
+                continue;
+
+            tested[(size_t) i] = true;
+            const float valueBefore = editor->getControl (i)->getValue();
+            const auto area = control->getLocalBounds().reduced (1);
+            const juce::Point<int> points[] = { area.getTopLeft(), area.getTopRight() - juce::Point<int> (1, 0),
+                                                area.getBottomLeft() - juce::Point<int> (0, 1),
+                                                area.getBottomRight() - juce::Point<int> (1, 1), area.getCentre() };
+
+            for (const auto point : points)
+                if (! click (*control, point))
+                    missed.add (control->getName() + " at " + point.toString() + " reached " + (probe.pressed != nullptr ? probe.pressed->getName().quoted() : juce::String ("nothing")));
+
+            // A switch left flipped goes back, so that the tempo-synced sets stay as they were;
+            // the processor's answers to the presses come first.
+            if (dynamic_cast<ToggleControl*> (control) != nullptr)
+            {
+                settle();
+
+                if (editor->getControl (i)->getValue() != valueBefore)
+                    click (*control, area.getCentre());
+
+                settle();
+            }
+        }
+    };
+
+    auto flipSyncSwitches = [&]
+    {
+        for (const auto& group : VelmoraTempoSyncGroups)
+            click (*component (group.syncSwitch), component (group.syncSwitch)->getLocalBounds().getCentre());
+
+        settle();
+    };
+
+    clickEveryVisibleControl();
+    flipSyncSwitches();
+    clickEveryVisibleControl();
+    flipSyncSwitches();
+
+    EXPECT_TRUE (missed.isEmpty()) << missed.joinIntoString ("\n");
+    EXPECT_EQ (std::count (tested.begin(), tested.end(), true), kNumParameters);
+
+    for (int i = 0; i < kNumParameters; ++i)
+        component (i)->removeMouseListener (&probe);
+
+    settle();
 }
 
 TEST_F (EditorWindowTest, OptionSelector_OffersItsItems_AChoiceSetsTheValue)

@@ -56,14 +56,20 @@ private:
 };
 
 /** The plug-in's processor, prepared, with a thread that runs blocks as a host's audio
-    thread does, and a host listener. Editors are made through the processor, as a host
-    makes them. */
+    thread does (or none, as a host that never starts audio), and a host listener. Editors
+    are made through the processor, as a host makes them. */
 struct WindowRig
 {
     static constexpr double sampleRate = 44100.0;
     static constexpr int blockSize = 256;
 
-    WindowRig()
+    enum class Audio
+    {
+        running,
+        never
+    };
+
+    explicit WindowRig (Audio audio = Audio::running)
     {
         Halvorn::setEditorFactory (&Halvorn::createVelmoraEditor);
         processor = std::make_unique<Halvorn::VelmoraAudioProcessor>();
@@ -71,7 +77,15 @@ struct WindowRig
         // As a host does: the rate is set on the processor, then it is prepared.
         processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor->prepareToPlay (sampleRate, blockSize);
-        audioThread = std::make_unique<BlockThread> (*processor);
+
+        if (audio == Audio::running)
+            audioThread = std::make_unique<BlockThread> (*processor);
+    }
+
+    /** Stops running blocks, as a host does when it stops or suspends the plug-in. */
+    void stopAudio()
+    {
+        audioThread.reset();
     }
 
     ~WindowRig()
