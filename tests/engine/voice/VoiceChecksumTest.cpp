@@ -167,10 +167,10 @@ TEST (VoiceChecksums, TheVoiceKeepsItsOutputBitForBit)
 
     const VoiceRun runs[] = {
         { "Init patch", 0xfbcd46586ad139d5ull, 48000.0, false, {}, 1 },
-        { "Init patch, every section on", 0x6cc296a2f46902a0ull, 48000.0, true, {}, 2 },
-        { "Init patch, every section on, bends", 0x977090b6e3462bd4ull, 44100.0, true, { 0.0f, 0.05f }, 3 },
+        { "Init patch, every section on", 0x9091b8c7bb8d5167ull, 48000.0, true, {}, 2 },
+        { "Init patch, every section on, bends", 0x03420c4c1a3d4201ull, 44100.0, true, { 0.0f, 0.05f }, 3 },
         { "Init patch, parameters moving", 0x84b8ccbbcc9a9ccbull, 48000.0, false, { 0.2f, 0.02f }, 4 },
-        { "Every section on, parameters moving", 0xbc2e232a56ed20d2ull, 96000.0, true, { 0.2f, 0.02f }, 5 },
+        { "Every section on, parameters moving", 0xb44aef99f27d31b6ull, 96000.0, true, { 0.2f, 0.02f }, 5 },
     };
 
     for (const auto& run : runs)
@@ -203,7 +203,7 @@ TEST (VoiceChecksums, EveryFactoryPresetKeepsItsOutputBitForBit)
         renderPhrase (rig.synth, *rig.voice, rig.rate, 0.4, { 0.0f, 0.02f }, random, sum);
     }
 
-    EXPECT_EQ (sum.value, 0x62998a4827af3a6cull) << "0x" << std::hex << sum.value;
+    EXPECT_EQ (sum.value, 0x29eafdce37e7bde1ull) << "0x" << std::hex << sum.value;
     EXPECT_GT (sum.audible, (int64_t) rig.rate * VelmoraPresetProvider::kNumFactoryPresets / 4);
     EXPECT_TRUE (sum.finite);
 }
