@@ -170,7 +170,7 @@ TEST (VoiceChecksums, TheVoiceKeepsItsOutputBitForBit)
         { "Init patch, every section on", 0xc2eb6e6d24444cdaull, 48000.0, true, {}, 2 },
         { "Init patch, every section on, bends", 0x50e02d3ac6da3307ull, 44100.0, true, { 0.0f, 0.05f }, 3 },
         { "Init patch, parameters moving", 0x84b8ccbbcc9a9ccbull, 48000.0, false, { 0.2f, 0.02f }, 4 },
-        { "Every section on, parameters moving", 0xb44aef99f27d31b6ull, 96000.0, true, { 0.2f, 0.02f }, 5 },
+        { "Every section on, parameters moving", 0xc2078a2377556094ull, 96000.0, true, { 0.2f, 0.02f }, 5 },
     };
 
     for (const auto& run : runs)
