@@ -219,6 +219,10 @@ void VelmoraVoice::flush()
 
     bendAmount.setUnit (0.0f);
     bendGlide.initialize (0.0f);
+
+    // Set up anew: the master level starts where it is set, without a glide.
+    outputL.reset();
+    outputR.reset();
 }
 
 } // namespace Halvorn

@@ -83,6 +83,36 @@ inline double strongestAboveDb (const std::vector<float>& signal, double frequen
     return 10.0 * std::log10 (strongestAbove / strongest + 1.0e-300);
 }
 
+/** Energy of a periodic signal with fundamental f0 that lies more than clearanceHz from every
+    harmonic (and above clearanceHz), relative to all its energy, in dB: what steps in a setting add
+    between the partials. A Blackman-Harris window keeps the partials' own leakage below -90 dB;
+    the length must be a power of two. */
+inline double betweenHarmonicsDb (const std::vector<float>& signal, double f0, double sampleRate, double clearanceHz)
+{
+    std::vector<float> windowed (signal);
+    const double n = (double) windowed.size();
+
+    for (size_t i = 0; i < windowed.size(); ++i)
+    {
+        const double t = 2.0 * M_PI * (double) i / n;
+        windowed[i] *= (float) (0.35875 - 0.48829 * std::cos (t) + 0.14128 * std::cos (2.0 * t) - 0.01168 * std::cos (3.0 * t));
+    }
+
+    const auto power = FourierTest::powerPerBin (windowed);
+    double total = 0.0, between = 0.0;
+
+    for (size_t k = 1; k < power.size(); ++k)
+    {
+        const double frequency = (double) k * sampleRate / n;
+        total += power[k];
+
+        if (frequency > clearanceHz && std::abs (frequency - std::round (frequency / f0) * f0) > clearanceHz)
+            between += power[k];
+    }
+
+    return 10.0 * std::log10 (between / total + 1.0e-300);
+}
+
 /** Energy of the bins above frequencyHz, in dB (Hann window; the length must be a power of two). */
 inline double energyAboveDb (const std::vector<float>& signal, double frequencyHz, double sampleRate)
 {

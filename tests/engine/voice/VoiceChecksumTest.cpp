@@ -169,8 +169,8 @@ TEST (VoiceChecksums, TheVoiceKeepsItsOutputBitForBit)
         { "Init patch", 0xfbcd46586ad139d5ull, 48000.0, false, {}, 1 },
         { "Init patch, every section on", 0xc2eb6e6d24444cdaull, 48000.0, true, {}, 2 },
         { "Init patch, every section on, bends", 0x50e02d3ac6da3307ull, 44100.0, true, { 0.0f, 0.05f }, 3 },
-        { "Init patch, parameters moving", 0x84b8ccbbcc9a9ccbull, 48000.0, false, { 0.2f, 0.02f }, 4 },
-        { "Every section on, parameters moving", 0xc2078a2377556094ull, 96000.0, true, { 0.2f, 0.02f }, 5 },
+        { "Init patch, parameters moving", 0xc5007700c0acd624ull, 48000.0, false, { 0.2f, 0.02f }, 4 },
+        { "Every section on, parameters moving", 0x0424dff977ac1fb2ull, 96000.0, true, { 0.2f, 0.02f }, 5 },
     };
 
     for (const auto& run : runs)
@@ -203,7 +203,7 @@ TEST (VoiceChecksums, EveryFactoryPresetKeepsItsOutputBitForBit)
         renderPhrase (rig.synth, *rig.voice, rig.rate, 0.4, { 0.0f, 0.02f }, random, sum);
     }
 
-    EXPECT_EQ (sum.value, 0x29eafdce37e7bde1ull) << "0x" << std::hex << sum.value;
+    EXPECT_EQ (sum.value, 0xd1a89c327046a25aull) << "0x" << std::hex << sum.value;
     EXPECT_GT (sum.audible, (int64_t) rig.rate * VelmoraPresetProvider::kNumFactoryPresets / 4);
     EXPECT_TRUE (sum.finite);
 }
