@@ -272,6 +272,12 @@ void BiQuad::filter (float* buffer, int begin, int end) noexcept
 
 void BiQuad::filterGliding (float* buffer, int begin, int end) noexcept
 {
+    if (! glide.active)
+    {
+        filter (buffer, begin, end);
+        return;
+    }
+
     int start = begin;
 
     while (glide.active && start + glide.samplesToStep <= end)
@@ -289,6 +295,12 @@ void BiQuad::filterGliding (float* buffer, int begin, int end) noexcept
 
 void BiQuad::filterPairGliding (float* buffer, BiQuad& other, float* otherBuffer, int begin, int end) noexcept
 {
+    if (! glide.active && ! other.glide.active)
+    {
+        filterPair (buffer, other, otherBuffer, begin, end);
+        return;
+    }
+
     int start = begin;
 
     for (;;)
