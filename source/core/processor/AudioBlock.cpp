@@ -41,12 +41,40 @@ void VelmoraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         return;
     }
 
-    {
-        const juce::ScopedLock lock (synthesizer.getLock());
-        synthesizer.renderNextBlock (buffer, midiMessages, 0, numSamples);
-    }
+    renderAndFade (buffer, midiMessages);
+}
 
-    state.getProgramChangeManager().process (buffer);
+void VelmoraAudioProcessor::renderAndFade (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    // During a program switch the block is rendered in parts that end where the fade step
+    // announces the program or loads a value, and the voice hears of it before the next part:
+    // a switch sounds the same whatever blocks the host renders in.
+    auto& programChangeManager = state.getProgramChangeManager();
+    const int numSamples = buffer.getNumSamples();
+
+    for (int start = 0;;)
+    {
+        const int length = programChangeManager.samplesUntilNextLoad (numSamples - start);
+        const bool lastPart = start + length >= numSamples;
+
+        {
+            const juce::ScopedLock lock (synthesizer.getLock());
+
+            if (lastPart)
+                synthesizer.renderNextBlock (buffer, midiMessages, start, length);
+            else
+                synthesizer.renderPartOfBlock (buffer, midiMessages, start, length);
+        }
+
+        programChangeManager.process (buffer, start, length);
+        start += length;
+
+        if (lastPart)
+            return;
+
+        // The values just loaded reach the voice through "Audio".
+        audioQueue.synchronize();
+    }
 }
 
 void VelmoraAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -243,6 +243,8 @@ private:
     /** Runs a program switch in progress to its end on silent samples, for requests run while
         the host runs no blocks, shut out from blocks. */
     void finishProgramSwitchWithoutBlocks();
+    /** Renders the block and applies the program-change fade to it, part by part during a switch. */
+    void renderAndFade (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages);
     bool mustForwardToMessageThread() const;
     void tellHostGestureBegan (int index);
     void tellHostGestureEnded (int index);

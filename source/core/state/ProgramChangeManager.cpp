@@ -3,6 +3,7 @@
 #include "core/parameters/Parameter.h"
 #include "core/state/PluginProcessorState.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Halvorn
@@ -126,7 +127,43 @@ void ProgramChangeManager::loadNextParameter()
         parameter->setValue (value);
 }
 
+int ProgramChangeManager::samplesUntilNextLoad (int available) const
+{
+    // The steps of process, followed without changing anything. Only the audio thread changes
+    // the progress of a switch, so it is read without the lock.
+    if (! fading || available < 1)
+        return available;
+
+    if (gainStep < 0.0f)
+    {
+        // Fading out: the sample whose step takes the gain to 0 announces the program and loads
+        // the first value.
+        float level = gain;
+
+        for (int s = 1; s <= available; ++s)
+        {
+            level = level + gainStep;
+
+            if (level <= 0.0f)
+                return s;
+        }
+
+        return available;
+    }
+
+    // Loading: one value on every tenth sample, counted on from the last load.
+    if (gainStep == 0.0f && nextParameter < owner.getNumProgramParameters())
+        return std::min (available, std::max (1, kSamplesPerParameterLoad + 1 - sampleCounter));
+
+    return available;
+}
+
 void ProgramChangeManager::process (juce::AudioBuffer<float>& buffer)
+{
+    process (buffer, 0, buffer.getNumSamples());
+}
+
+void ProgramChangeManager::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
     // Mirrored edits kept while another thread held the tree reach it here at the latest,
     // before any value is loaded from it.
@@ -137,13 +174,11 @@ void ProgramChangeManager::process (juce::AudioBuffer<float>& buffer)
     if (! fading)
         return;
 
-    const int numSamples = buffer.getNumSamples();
-
     if (numSamples < 1 || buffer.getNumChannels() < 1)
         return;
 
-    float* left = buffer.getWritePointer (0);
-    float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+    float* left = buffer.getWritePointer (0, startSample);
+    float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, startSample) : nullptr;
 
     for (int s = 0; s < numSamples; ++s)
     {

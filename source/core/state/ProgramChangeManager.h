@@ -83,6 +83,15 @@ public:
         rendering; at rest it only takes and releases the lock. */
     virtual void process (juce::AudioBuffer<float>& buffer);
 
+    /** The fade step over numSamples samples of buffer from startSample on. */
+    void process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    /** How many of the next available samples may be rendered before the fade step changes the
+        voice's settings: during a switch, the program is announced or a value loaded at the last
+        of them, and the samples after it are to be rendered with what that changed. At rest,
+        all of them. Audio thread only. */
+    int samplesUntilNextLoad (int available) const;
+
 private:
     float fadeStep() const noexcept;
     /** Announces the target to the listeners, again while calls they ran retargeted it;

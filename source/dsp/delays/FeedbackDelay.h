@@ -3,6 +3,7 @@
 #include "dsp/graph/Buffered.h"
 #include "dsp/graph/InputAdapter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -11,11 +12,16 @@ namespace SPKit
 
 /** A delay of a whole number of samples whose repeats run through an outside chain of units (the
     feedback loop) before they are written back, so they can be filtered or shaped. The line holds
-    ten seconds at the current rate. prepare() allocates it once for the highest rate to come, after
+    ten seconds at the current rate and is written round and round; the delay is the distance the
+    read stays behind the write. prepare() allocates it once for the highest rate to come, after
     which rate changes only change the part of the line in use; without prepare() or reserve(), each
     rate change allocates a new line. prepare() also brings the whole line into memory, zeroed, so
-    that no block faults its pages in; a line allocated on a rate change comes that way too. The
-    running unit clears the line lazily, one sample per processed sample. */
+    that no block faults its pages in; a line allocated on a rate change comes that way too.
+
+    Nothing on the audio thread clears the line: a read reaching back before the last reset reads
+    silence. A new delay length is crossfaded in from the one heard so far over kLengthFadeSeconds,
+    so a moving length is heard as clean changes, never as a jump in the signal; a length set while
+    a fade runs follows when it ends. */
 class FeedbackDelay : public virtual Buffered
 {
 public:
@@ -28,6 +34,9 @@ public:
 
     /** Highest rate a line is ever sized for, in Hz; faster rates get this line. */
     static constexpr float kMaxLineSamplingRate = 768000.0f;
+
+    /** Seconds over which a new delay length is crossfaded in. */
+    static constexpr float kLengthFadeSeconds = 0.005f;
 
     /** Allocates a line for 44100 Hz, which prepare() brings into memory. */
     FeedbackDelay();
@@ -50,16 +59,18 @@ public:
         resets. */
     void setSamplingRate (float hz) override;
 
-    /** Starts from the front of the line again with a new clearing pass just ahead of the reads. */
+    /** Forgets what the line holds (reads reaching back before now are silent) and ends a length
+        fade: the length set is heard at once. */
     void reset() override;
 
     /** True while every index stays inside the line. */
     bool invariant() const override;
 
-    /** Sets the delay to d samples, at least kMinDelayLength and at most the maximum length. */
+    /** Sets the delay to d samples, at least kMinDelayLength and at most the maximum length; the
+        delay heard fades over to it. */
     virtual void setDelayLength (int d);
 
-    /** Returns the delay in samples. */
+    /** Returns the delay set last, in samples (the one heard once a fade has ended). */
     virtual int getDelayLength();
 
     /** Returns the longest delay in samples, ten seconds at the current rate. */
@@ -73,18 +84,29 @@ public:
     virtual void setFeedbackLevel (float g);
 
 protected:
-    /** Zeroes the next sample of the running clearing pass, if one runs. */
-    void clearStep() noexcept
-    {
-        if (clearIndex < clearLimit)
-        {
-            line[clearIndex] = 0.0f;
+    /** Writes the delayed signal of the next n samples (n at most kMaxBlockSize, at most the
+        delay) into out, crossfading while a length fade runs. Reads only; advance() moves on. */
+    void readDelayed (float* out, int n) noexcept;
 
-            if (++clearIndex == clearLimit)
-            {
-                clearIndex = maxLength;
-                clearLimit = length;
-            }
+    /** Moves the write position on by n samples once they are written. */
+    void advance (int n) noexcept;
+
+    /** Calls write (lineSamples, offset, run) for each stretch of the n line samples from the
+        write position on, offset counting from the first of them. */
+    template <typename Write>
+    void forEachStretch (int n, Write&& write) noexcept
+    {
+        int p = position;
+
+        for (int i = 0; i < n;)
+        {
+            if (p >= maxLength)
+                p = 0;
+
+            const int run = std::min (n - i, maxLength - p);
+            write (line.get() + p, i, run);
+            i += run;
+            p += run;
         }
     }
 
@@ -113,17 +135,31 @@ protected:
     int capacity = 0;
     bool lineIsPrepared = false;
     bool lineIsInMemory = false;
-    int maxLength = 0;
-    int length = 0;
-    int position = 0;
-    int clearLimit = 0;
-    int clearIndex = 0;
+    int maxLength = 0; // samples of the line in use, which the writes go round
+    int length = 0;    // the delay set last
+    int position = 0;  // where the next sample is written
+    int written = 0;   // samples written since the last reset, at most maxLength
     float feedbackLevel = 0.0f;
     Processor* loopEnd = nullptr;
     InputAdapter loopSource;
+    alignas (kBufferAlignment) float delayed[kMaxBlockSize] = {}; // a block read by a stereo pair
 
 private:
     void useLineFor (float hz);
+
+    /** Copies the samples distance behind the writes of block samples [from, from + n) into out
+        at the same offsets; silence where that reaches back before the last reset. */
+    void readAt (float* out, int distance, int from, int n) const noexcept;
+
+    /** Starts fading from the delay heard to the one set, at block sample offset; at once when
+        neither could be heard during the fade. */
+    void startLengthFade (int offset) noexcept;
+
+    int heardLength = 0;     // the delay heard, or faded in while a fade runs
+    int fadingOutLength = 0; // the delay faded out while a fade runs
+    int fadeSamples = 1;     // length of a fade at the present rate
+    int fadeRemaining = 0;   // samples of the running fade still to come; 0 when none runs
+    alignas (kBufferAlignment) float fadingOut[kMaxBlockSize] = {};
 };
 
 }

@@ -38,6 +38,10 @@ void ModDelay::process (float* buffer, int n)
 {
     Controlled::process (buffer, n);
 
+    // The delayed signal starts at the sample whose share of the clearing completes the line,
+    // wherever the blocks begin and end.
+    const int firstDelayedSample = clearedCount >= kLineSamples ? 0 : (kLineSamples - clearedCount + kClearedPerSample - 1) / kClearedPerSample - 1;
+
     if (clearedCount < kLineSamples)
     {
         // Clear once for the whole block, before its samples are read.
@@ -49,7 +53,6 @@ void ModDelay::process (float* buffer, int n)
     if (passesWithoutDelay (buffer, n))
         return;
 
-    const bool lineCleared = clearedCount >= kLineSamples;
     const float* controlValues = getControlValues();
     float* const lineSamples = line.get();
 
@@ -114,7 +117,7 @@ void ModDelay::process (float* buffer, int n)
         lineSamples[write] = x;
         write = write + 1 < kLineSamples ? write + 1 : 0;
 
-        if (lineCleared)
+        if (i >= firstDelayedSample)
         {
             const int next = k + 1 < kLineSamples ? k + 1 : 0;
             buffer[i] = frac * lineSamples[next] + (1.0f - frac) * lineSamples[k];

@@ -22,7 +22,8 @@ public:
     ModDelay();
 
     /** Passes the input through, delayed by the current delay once the whole line has been
-        cleared after construction or reset, unchanged before that. */
+        cleared after construction or reset (from the 4411th sample on, whatever the blocks),
+        unchanged before that. */
     void process (float* buffer, int n) override;
 
     /** Starts a new lazy clearing pass from the front of the line; the delay and its ramp stay. */

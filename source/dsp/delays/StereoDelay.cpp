@@ -89,123 +89,15 @@ void StereoDelay::reserve (float maxSamplingRate)
     channel1.reserve (maxSamplingRate);
 }
 
-int StereoDelay::clearedInBlock (const Channel& ch, int n) noexcept
-{
-    return ch.clearIndex < ch.clearLimit ? std::min (n, ch.clearLimit - ch.clearIndex) : 0;
-}
-
-bool StereoDelay::readsAheadOfClearing (const Channel& ch, int n) noexcept
-{
-    // Within a stretch between wraps, sample i reads index start + i - first; the pass zeroes
-    // index clearIndex + i at sample i and stops after cleared samples.
-    const int cleared = clearedInBlock (ch, n);
-    int p = ch.position;
-
-    for (int i = 0; i < n && cleared > 0;)
-    {
-        if (p >= ch.length)
-            p = 0;
-
-        const int run = std::min (n - i, ch.length - p);
-
-        if (p - i > ch.clearIndex && p < ch.clearIndex + cleared)
-            return true;
-
-        i += run;
-        p += run;
-    }
-
-    return false;
-}
-
-void StereoDelay::clearBlock (Channel& ch, int n) noexcept
-{
-    // What n clearing steps do, at once.
-    const int cleared = clearedInBlock (ch, n);
-
-    if (cleared == 0)
-        return;
-
-    std::fill (ch.line.get() + ch.clearIndex, ch.line.get() + ch.clearIndex + cleared, 0.0f);
-    ch.clearIndex = ch.clearIndex + cleared;
-
-    if (ch.clearIndex == ch.clearLimit)
-    {
-        ch.clearIndex = ch.maxLength;
-        ch.clearLimit = ch.length;
-    }
-}
-
 void StereoDelay::computeBlock (Channel& c, Channel& o, int n)
 {
     float* const mixC = mixBuffers[c.channelIndex == 1 ? 1 : 0];
     float* const mixO = mixBuffers[c.channelIndex == 1 ? 0 : 1];
 
-    // Read both lines in one pass and cross-feed them.
-    int pc = c.position;
-    int po = o.position;
-    const float crossFeed = crossFeedLevel;
-
-    // A line without length (never set) reads its first sample over and over, one at a time. A
-    // clearing pass is done for the whole block at once where no read of the block would see a
-    // sample the pass zeroes later in the block; otherwise it steps along with the reads.
-    bool stepwise = c.length <= 0 || o.length <= 0;
-
-    if (! stepwise && (c.clearIndex < c.clearLimit || o.clearIndex < o.clearLimit))
-    {
-        stepwise = readsAheadOfClearing (c, n) || readsAheadOfClearing (o, n);
-
-        if (! stepwise)
-        {
-            clearBlock (c, n);
-            clearBlock (o, n);
-        }
-    }
-
-    if (stepwise)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            if (pc >= c.length)
-                pc = 0;
-            if (po >= o.length)
-                po = 0;
-
-            c.clearStep();
-            o.clearStep();
-
-            const float a = c.line[pc];
-            const float b = o.line[po];
-            mixC[i] = a + crossFeed * b;
-            mixO[i] = b + crossFeed * a;
-
-            ++pc;
-            ++po;
-        }
-    }
-    else
-    {
-        // No clearing step is left to do. The reads run in stretches that end where either line
-        // wraps.
-        const float* const lineC = c.line.get();
-        const float* const lineO = o.line.get();
-        const int lengthC = c.length, lengthO = o.length;
-
-        for (int i = 0; i < n;)
-        {
-            if (pc >= lengthC)
-                pc = 0;
-            if (po >= lengthO)
-                po = 0;
-
-            const int run = std::min ({ n - i, lengthC - pc, lengthO - po });
-            DelayStretches::crossFeed<Simd::Float4> (lineC + pc, lineO + po, mixC + i, mixO + i, crossFeed, run);
-
-            i += run;
-            pc += run;
-            po += run;
-        }
-    }
+    // Read both delayed signals and cross-feed them.
+    c.readDelayed (c.delayed, n);
+    o.readDelayed (o.delayed, n);
+    DelayStretches::crossFeed<Simd::Float4> (c.delayed, o.delayed, mixC, mixO, crossFeedLevel, n);
 
     // Each loop reads its channel's mix; a channel without a loop outputs the mix itself and
     // writes nothing back.
@@ -231,40 +123,23 @@ void StereoDelay::computeBlock (Channel& c, Channel& o, int n)
         const float* const mix = ch == &c ? mixC : mixO;
         const float* const work = ch->buffer;
         const float feedback = ch->feedbackLevel;
-        const bool hasLoop = ch->loopEnd != nullptr;
-        float* const line = ch->line.get();
-        const int length = ch->length;
-        int p = ch->position;
 
-        // In stretches that end where the line wraps.
-        for (int i = 0; i < n;)
+        if (ch->loopEnd != nullptr)
         {
-            if (p >= length)
-                p = 0;
+            ch->forEachStretch (n, [mix, work, feedback] (float* to, int i, int run)
+                                {
+                                    DelayStretches::feedBack<Simd::Float4> (mix + i, work + i, to, feedback, run);
 
-            const int run = length > 0 ? std::min (n - i, length - p) : 1;
-            float* const to = line + p;
-
-            if (hasLoop)
-            {
-                DelayStretches::feedBack<Simd::Float4> (mix + i, work + i, to, feedback, run);
-
-                for (int k = 0; k < run; ++k)
-                    to[k] = Channel::limitLoopSample (to[k]);
-            }
-            else
-            {
-                std::copy (mix + i, mix + i + run, to);
-            }
-
-            i += run;
-            p += run;
+                                    for (int k = 0; k < run; ++k)
+                                        to[k] = Channel::limitLoopSample (to[k]); });
+        }
+        else
+        {
+            ch->forEachStretch (n, [mix] (float* to, int i, int run)
+                                { std::copy (mix + i, mix + i + run, to); });
         }
 
-        ch->position = ch->position + n;
-
-        if (ch->position >= ch->length)
-            ch->position = ch->position - ch->length;
+        ch->advance (n);
     }
 }
 

@@ -76,15 +76,6 @@ private:
 
     void computeBlock (Channel& asked, Channel& other, int n);
 
-    /** Samples the running clearing pass of ch zeroes within the next n, 0 when none runs. */
-    static int clearedInBlock (const Channel& ch, int n) noexcept;
-
-    /** True when a read of the next n samples of ch would come before the step that zeroes it. */
-    static bool readsAheadOfClearing (const Channel& ch, int n) noexcept;
-
-    /** Takes the clearing steps of the next n samples of ch at once. */
-    static void clearBlock (Channel& ch, int n) noexcept;
-
     Channel channel0;
     Channel channel1;
     alignas (kBufferAlignment) float mixBuffers[2][kMaxBlockSize];

@@ -1,6 +1,7 @@
 #include "dsp/envelopes/CubicEnv.h"
 #include "dsp/envelopes/FlatSlope.h"
 #include "dsp/graph/ScaleSamples.h"
+#include "dsp/mapping/Smoothing.h"
 
 #include <cmath>
 
@@ -41,7 +42,11 @@ void CubicEnv::process (float* buffer, int n)
         int count = counter;
         bool ended = false;
 
-        if (step == 0.0 && change == 0.0 && FlatSlope::holdsUnderZeroStep (value))
+        if (gliding)
+        {
+            ended = runGlide (buffer, i, n, count, duration, value);
+        }
+        else if (step == 0.0 && change == 0.0 && FlatSlope::holdsUnderZeroStep (value))
         {
             // A flat slope (a sustain): the level stays, only the count runs on. Zero steps added
             // to a zero step give what the first addition gave.
@@ -76,14 +81,27 @@ void CubicEnv::process (float* buffer, int n)
         velocity = step;
         counter = count;
 
+        // The block is done, or a glide settled within it and the slope goes on flat.
         if (! ended)
-            return;
+            continue;
 
-        level = slopes[currentSlope].level;
+        // A glide toward the level of the next slope goes on into it; any other ends on the
+        // level of its slope.
+        const bool glideGoesOn = gliding && currentSlope + 1 < slopeCount && (double) slopes[currentSlope + 1].level == glideTarget;
+
+        if (! glideGoesOn)
+            level = slopes[currentSlope].level;
 
         if (currentSlope + 1 < slopeCount)
         {
             setCurrentSlope (currentSlope + 1);
+
+            if (glideGoesOn)
+            {
+                velocity = 0.0;
+                acceleration = 0.0;
+                gliding = true;
+            }
         }
         else
         {
@@ -100,11 +118,49 @@ void CubicEnv::process (float* buffer, int n)
     scaleSamples (buffer, i, n, (float) level);
 }
 
+bool CubicEnv::runGlide (float* buffer, int& i, int n, int& count, float duration, double& value) noexcept
+{
+    const double coefficient = glideCoefficient;
+
+    for (; i < n; ++i)
+    {
+        ++count;
+        value = (glideTarget - value) * coefficient + value;
+
+        // Settled once the level reported is the target's.
+        if ((float) value == (float) glideTarget)
+        {
+            value = glideTarget;
+            gliding = false;
+        }
+
+        if ((float) count >= duration)
+            return true;
+
+        buffer[i] = buffer[i] * (float) value;
+
+        if (! gliding)
+        {
+            ++i;
+            return false;
+        }
+    }
+
+    return false;
+}
+
+void CubicEnv::setLevelSmoothing (float seconds)
+{
+    glideTime = seconds;
+    glideCoefficient = smoothingCoefficient (samplingRate, seconds);
+}
+
 void CubicEnv::setSamplingRate (float hz)
 {
     const float previousRate = samplingRate;
     Base::setSamplingRate (hz);
     msPerSample = msPerSecond / hz;
+    glideCoefficient = smoothingCoefficient (hz, glideTime);
 
     for (int i = 0; i < slopeCount; ++i)
         slopes[i].duration = slopes[i].duration * (hz / previousRate);
@@ -124,6 +180,7 @@ void CubicEnv::reset()
     }
 
     currentSlope = slopeCount;
+    gliding = false;
 }
 
 void CubicEnv::addSlope (float ms, float newLevel, float curve)
@@ -146,10 +203,17 @@ void CubicEnv::setSlope (float ms, float newLevel, float curve, int i)
 
     if (i == currentSlope)
     {
-        // The difference is taken in single precision, as the level is reported.
-        if (std::abs ((double) ((float) level - slopes[i].level)) < arrivedTolerance)
+        // The difference is taken in single precision, as the level is reported. A gliding slope
+        // has arrived too: it only moves on to its level.
+        if (gliding || std::abs ((double) ((float) level - slopes[i].level)) < arrivedTolerance)
         {
-            level = newLevel;
+            gliding = glideCoefficient < 1.0f && (double) newLevel != level;
+
+            if (gliding)
+                glideTarget = newLevel;
+            else
+                level = newLevel;
+
             velocity = 0.0;
             acceleration = 0.0;
         }
@@ -178,6 +242,7 @@ void CubicEnv::setCurrentSlope (int i)
 
     currentSlope = i;
     counter = 0;
+    gliding = false;
     velocity = (distance - 2.0 * bend) / n + 2.0 * bend / (n * n);
     acceleration = 4.0 * bend / (n * n);
 }

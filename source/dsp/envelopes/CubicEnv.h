@@ -29,8 +29,14 @@ public:
     /** Changes slope i's time and level, keeping its curve. */
     virtual void setSlope (float ms, float level, int i);
 
-    /** Changes slope i; a running slope continues as a straight line that reaches the new level at its new end. */
+    /** Changes slope i; a running slope continues as a straight line that reaches the new level at
+        its new end. A running slope that has arrived at its level (a sustain) moves to the new
+        level at once, or glides there when level smoothing is on. */
     virtual void setSlope (float ms, float level, float curve, int i);
+
+    /** Lets a running slope that has arrived at its level glide to a new one with a one-pole of
+        this time constant in seconds, as a smoothed gain does; 0 (the default) jumps. */
+    virtual void setLevelSmoothing (float seconds);
 
     /** Starts slope i from the present level. */
     virtual void setCurrentSlope (int i);
@@ -62,6 +68,16 @@ private:
     double acceleration = 0.0; // change of the velocity per sample
     float msPerSample;
     Slope* slopes;
+
+    // A level change of an arrived slope, on its way while gliding.
+    bool gliding = false;
+    double glideTarget = 0.0;
+    float glideTime = 0.0f;
+    float glideCoefficient = 1.0f;
+
+    /** Runs the glide over buffer[i..n) until it settles, the block ends or the slope does (then
+        true); count and value are the running slope's. */
+    bool runGlide (float* buffer, int& i, int n, int& count, float duration, double& value) noexcept;
 
     CubicEnv (const CubicEnv&) = delete;
     CubicEnv& operator= (const CubicEnv&) = delete;

@@ -4,6 +4,7 @@
 
 #include "dsp/filters/BiQuad.h"
 #include "dsp/graph/SameValue.h"
+#include "dsp/mapping/Smoothing.h"
 #include "dsp/simd/Vector.h"
 
 #include <algorithm>
@@ -187,7 +188,7 @@ void BiQuad::process (float* buffer, int n)
 
     if (getControlInput() == nullptr)
     {
-        filter (buffer, 0, n);
+        filterGliding (buffer, 0, n);
         return;
     }
 
@@ -204,7 +205,7 @@ void BiQuad::process (float* buffer, int n)
         {
             if (! isSameValue (gains[i], gain))
             {
-                filter (buffer, start, i);
+                filterGliding (buffer, start, i);
                 setGain (gains[i]);
                 start = i;
             }
@@ -218,14 +219,14 @@ void BiQuad::process (float* buffer, int n)
         {
             if (isControlSample() && ! isSameValue (gains[i], gain))
             {
-                filter (buffer, start, i);
+                filterGliding (buffer, start, i);
                 setGain (gains[i]);
                 start = i;
             }
         }
     }
 
-    filter (buffer, start, n);
+    filterGliding (buffer, start, n);
 }
 
 void BiQuad::filter (float* buffer, int begin, int end) noexcept
@@ -269,6 +270,83 @@ void BiQuad::filter (float* buffer, int begin, int end) noexcept
     }
 }
 
+void BiQuad::filterGliding (float* buffer, int begin, int end) noexcept
+{
+    if (! glide.active)
+    {
+        filter (buffer, begin, end);
+        return;
+    }
+
+    int start = begin;
+
+    while (glide.active && start + glide.samplesToStep <= end)
+    {
+        filter (buffer, start, start + glide.samplesToStep);
+        start = start + glide.samplesToStep;
+        stepFrequencyGlide();
+    }
+
+    filter (buffer, start, end);
+
+    if (glide.active)
+        glide.samplesToStep -= end - start;
+}
+
+void BiQuad::filterPairGliding (float* buffer, BiQuad& other, float* otherBuffer, int begin, int end) noexcept
+{
+    if (! glide.active && ! other.glide.active)
+    {
+        filterPair (buffer, other, otherBuffer, begin, end);
+        return;
+    }
+
+    int start = begin;
+
+    for (;;)
+    {
+        const int next = glide.active ? start + glide.samplesToStep : end + 1;
+        const int otherNext = other.glide.active ? start + other.glide.samplesToStep : end + 1;
+        const int step = std::min (next, otherNext);
+
+        if (step > end)
+            break;
+
+        filterPair (buffer, other, otherBuffer, start, step);
+
+        if (glide.active)
+            glide.samplesToStep -= step - start;
+
+        if (other.glide.active)
+            other.glide.samplesToStep -= step - start;
+
+        start = step;
+
+        if (step == next)
+            stepFrequencyGlide();
+
+        if (step == otherNext)
+            other.stepFrequencyGlide();
+    }
+
+    filterPair (buffer, other, otherBuffer, start, end);
+
+    for (BiQuad* channel : { this, &other })
+        if (channel->glide.active)
+            channel->glide.samplesToStep -= end - start;
+}
+
+void BiQuad::stepFrequencyGlide() noexcept
+{
+    const float next = smoothingStep (frequency, glide.target, glide.coefficient);
+
+    // Settled once a step no longer moves it.
+    glide.active = ! isSameValue (next, frequency) && ! isSameValue (next, glide.target);
+    frequency = glide.active ? next : glide.target;
+    glide.samplesToStep = kFrequencyGlideInterval;
+    calculateCoeffs();
+}
+
 void BiQuad::processPair (float* buffer, BiQuad& other, float* otherBuffer, int n)
 {
     const bool controlled = getControlInput() != nullptr;
@@ -302,7 +380,7 @@ void BiQuad::processPair (float* buffer, BiQuad& other, float* otherBuffer, int 
 
                 if (change || otherChange)
                 {
-                    filterPair (buffer, other, otherBuffer, start, i);
+                    filterPairGliding (buffer, other, otherBuffer, start, i);
 
                     if (change)
                         setGain (gains[i]);
@@ -329,7 +407,7 @@ void BiQuad::processPair (float* buffer, BiQuad& other, float* otherBuffer, int 
 
                 if (change || otherChange)
                 {
-                    filterPair (buffer, other, otherBuffer, start, i);
+                    filterPairGliding (buffer, other, otherBuffer, start, i);
 
                     if (change)
                         setGain (gains[i]);
@@ -343,7 +421,7 @@ void BiQuad::processPair (float* buffer, BiQuad& other, float* otherBuffer, int 
         }
     }
 
-    filterPair (buffer, other, otherBuffer, start, n);
+    filterPairGliding (buffer, other, otherBuffer, start, n);
 }
 
 void BiQuad::filterPair (float* buffer, BiQuad& other, float* otherBuffer, int begin, int end) noexcept
@@ -401,11 +479,18 @@ void BiQuad::pairWith (BiQuad& other)
 void BiQuad::setSamplingRate (float hz)
 {
     Controlled::setSamplingRate (hz);
+    setFrequencySmoothing (glide.time);
     calculateCoeffs();
 }
 
 void BiQuad::reset()
 {
+    // A cleared filter has nothing sounding through it to glide for.
+    if (glide.active)
+        frequency = glide.target;
+
+    glide.active = false;
+    glide.jumpNext = true;
     b0 = b1 = b2 = a1 = a2 = 0.0f;
     x1 = x2 = y1 = y2 = 0.0f;
     precise = PreciseSection();
@@ -425,8 +510,31 @@ int BiQuad::getType() const
 
 void BiQuad::setFrequency (float hz)
 {
-    frequency = std::fmin (kMaximumFrequencyRatio * samplingRate, hz);
+    const float limited = std::fmin (kMaximumFrequencyRatio * samplingRate, hz);
+
+    if (glide.coefficient < 1.0f && ! glide.jumpNext)
+    {
+        // The glide starts with a step at once; NaN is taken at once, as it cannot be glided to.
+        glide.target = limited;
+        glide.active = limited == limited && ! isSameValue (limited, frequency);
+
+        if (glide.active)
+        {
+            stepFrequencyGlide();
+            return;
+        }
+    }
+
+    glide.jumpNext = false;
+    glide.active = false;
+    frequency = limited;
     calculateCoeffs();
+}
+
+void BiQuad::setFrequencySmoothing (float seconds)
+{
+    glide.time = seconds;
+    glide.coefficient = smoothingCoefficient (samplingRate / (float) kFrequencyGlideInterval, seconds);
 }
 
 void BiQuad::setGainInput (Processor* p)

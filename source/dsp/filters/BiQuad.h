@@ -42,8 +42,16 @@ public:
     /** Returns the response type as set. */
     virtual int getType() const;
 
-    /** Sets the centre or corner frequency in Hz, limited to 0.4 times the rate. */
+    /** Sets the centre or corner frequency in Hz, limited to 0.4 times the rate. With frequency
+        smoothing on, the frequency glides there, except the first one after a reset. */
     virtual void setFrequency (float hz);
+
+    /** Lets the frequency glide to each new setting with a one-pole of this time constant in
+        seconds, stepped every kFrequencyGlideInterval samples; 0 (the default) jumps. */
+    virtual void setFrequencySmoothing (float seconds);
+
+    /** Samples between two steps of a frequency glide, each of which recomputes the coefficients. */
+    static constexpr int kFrequencyGlideInterval = 8;
 
     /** Links p as the control input that carries the gain in dB. */
     virtual void setGainInput (Processor* p);
@@ -92,6 +100,15 @@ private:
     /** Runs the recursion over buffer[begin..end) with the current coefficients. */
     void filter (float* buffer, int begin, int end) noexcept;
 
+    /** As filter, stepping a frequency glide where one falls due. */
+    void filterGliding (float* buffer, int begin, int end) noexcept;
+
+    /** As filterPair, stepping either channel's frequency glide where one falls due. */
+    void filterPairGliding (float* buffer, BiQuad& other, float* otherBuffer, int begin, int end) noexcept;
+
+    /** Moves a gliding frequency one step on and recomputes the coefficients. */
+    void stepFrequencyGlide() noexcept;
+
     /** Filters both channels' blocks, applying each one's gains from its control input. */
     void processPair (float* buffer, BiQuad& other, float* otherBuffer, int n);
 
@@ -109,6 +126,19 @@ private:
     float anglesFrequency = 0.0f, anglesBandwidth = 0.0f, anglesRate = 0.0f;
     bool anglesValid = false;
     ChannelPair<BiQuad> channelPair;
+
+    // The frequency on its way to the one set last, while gliding.
+    struct FrequencyGlide
+    {
+        bool active = false;
+        bool jumpNext = true; // the first frequency after a reset is taken at once
+        float target = 0.0f;
+        float time = 0.0f;
+        float coefficient = 1.0f; // per step
+        int samplesToStep = 0;
+    };
+
+    FrequencyGlide glide;
 };
 
 }

@@ -75,6 +75,15 @@ void MultiOscillator::setSamplingRate (float hz)
         modulator.setSamplingRate (hz);
 
     levelCoefficient = 1.0f - expf (-1.0f / (hz * levelTimeConstant));
+
+    const float ramp = kPhaseRampSeconds * hz;
+    rampLength = ramp >= 1.0f ? (int) std::min (ramp, (float) (1 << 20)) : 1;
+    rampRemaining = std::min (rampRemaining, rampLength);
+}
+
+void MultiOscillator::rampAcrossPhaseChange()
+{
+    rampAsked = true;
 }
 
 void MultiOscillator::setFrequency (float f)

@@ -43,6 +43,14 @@ public:
     /** Puts every voice at phase p (radians) scaled by its frequency ratio. */
     void setPhase (float p) override;
 
+    /** Makes the next pull ramp its output across a phase set before it: both channels start from
+        the last samples pulled and reach the new phase's own signal over kPhaseRampSeconds, so a
+        restart into a sounding signal is heard without a step. */
+    virtual void rampAcrossPhaseChange();
+
+    /** Seconds over which rampAcrossPhaseChange joins the old signal to the new one. */
+    static constexpr float kPhaseRampSeconds = 0.005f;
+
     /** Sets the phase offsets of voices 1 to 4, reached by phase locking while the detune is 0. */
     virtual void setShape (float s);
 
@@ -112,6 +120,10 @@ private:
     void applyControl (int i, bool frequencyStep, bool detuneStep);
     void prepareVibrato();
 
+    /** Applies a ramp asked for by rampAcrossPhaseChange to the pull's two channels and keeps
+        their last samples. */
+    void finishPull (float* left, int n) noexcept;
+
 protected:
     // The state is open to subclasses so that tests can look at the voices.
     static constexpr int kNumModulators = kNumVoices - 1;
@@ -168,6 +180,14 @@ private:
     // table size: a pitch input that holds its value then costs no recomputation.
     alignas (16) float unlockedIncrement[kNumVoices] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
     bool derivedFromFrequency = false;
+
+    // The ramp across a phase change: the last samples pulled, and the offsets from the new
+    // phase's signal that fall to 0 over rampLength samples.
+    float lastOutput[2] = {};
+    float rampOffset[2] = {};
+    bool rampAsked = false;
+    int rampRemaining = 0;
+    int rampLength = 1;
 
     // What the four-wide loop leaves for the mixing pass, per sample of the pull: voice 0's value
     // and those of voices 1 to 4 before their gains, and whether the level was the silent top one.

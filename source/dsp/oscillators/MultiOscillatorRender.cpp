@@ -35,21 +35,55 @@ void MultiOscillator::process (float* out, int n)
     if (vectorised && tableSize > 0)
     {
         renderVectorised (out, n); // steps the vibrato modulators itself, four-wide
-        return;
     }
-
-    for (int k = 0; k < kNumModulators; ++k)
-        vibrato[k].process (vibratoBuffers[k], n);
-
-    if (tableSize == 0)
+    else
     {
-        // No set attached yet: nothing to read.
-        std::fill (out, out + n, 0.0f);
-        std::fill (buffer, buffer + n, 0.0f);
-        return;
+        for (int k = 0; k < kNumModulators; ++k)
+            vibrato[k].process (vibratoBuffers[k], n);
+
+        if (tableSize == 0)
+        {
+            // No set attached yet: nothing to read.
+            std::fill (out, out + n, 0.0f);
+            std::fill (buffer, buffer + n, 0.0f);
+        }
+        else
+        {
+            renderScalar (out, n);
+        }
     }
 
-    renderScalar (out, n);
+    finishPull (out, n);
+}
+
+void MultiOscillator::finishPull (float* left, int n) noexcept
+{
+    float* const channels[] = { left, buffer };
+
+    if (rampAsked)
+    {
+        // The step the phase change made, taken out at the first sample and less at each after.
+        rampAsked = false;
+        rampRemaining = rampLength;
+
+        for (int c = 0; c < 2; ++c)
+            rampOffset[c] = lastOutput[c] - channels[c][0];
+    }
+
+    if (rampRemaining > 0)
+    {
+        const int run = std::min (n, rampRemaining);
+        const float step = 1.0f / (float) rampLength;
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < run; ++i)
+                channels[c][i] = channels[c][i] + rampOffset[c] * ((float) (rampRemaining - i) * step);
+
+        rampRemaining -= run;
+    }
+
+    lastOutput[0] = left[n - 1];
+    lastOutput[1] = buffer[n - 1];
 }
 
 void MultiOscillator::prepareVibrato()

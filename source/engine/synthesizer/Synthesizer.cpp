@@ -298,6 +298,16 @@ void Synthesizer::setSampleRate (double newRate)
 
 void Synthesizer::renderNextBlock (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midiData, int startSample, int numSamples)
 {
+    renderWithEvents (output, midiData, startSample, numSamples, true);
+}
+
+void Synthesizer::renderPartOfBlock (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midiData, int startSample, int numSamples)
+{
+    renderWithEvents (output, midiData, startSample, numSamples, false);
+}
+
+void Synthesizer::renderWithEvents (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midiData, int startSample, int numSamples, bool endsTheBlock)
+{
     const juce::ScopedLock sl (lock);
 
     jassert (numSamples >= 0);
@@ -306,11 +316,17 @@ void Synthesizer::renderNextBlock (juce::AudioBuffer<float>& output, const juce:
     // An event at or after the block's end would otherwise wait for a block that never sees it
     // (a lost note-off leaves a note stuck), so it is dispatched at the last sample instead,
     // after the events genuinely there. An empty block renders nothing but still dispatches.
+    // A part with more of the block after it leaves those events to the later parts.
     const int lastSample = startSample + numSamples - 1;
+    const int end = startSample + numSamples;
 
     for (auto it = midiData.findNextSamplePosition (startSample); it != midiData.cend(); ++it)
     {
         const auto event = *it;
+
+        if (! endsTheBlock && event.samplePosition >= end)
+            break;
+
         const int position = numSamples > 0 ? std::min (event.samplePosition, lastSample) : startSample;
         const int pieceLength = position - startSample;
 

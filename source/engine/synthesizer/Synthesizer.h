@@ -67,6 +67,11 @@ public:
         are dispatched at its last sample, so no note-off is ever lost. */
     void renderNextBlock (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midiData, int startSample, int numSamples);
 
+    /** Renders a part of a block that goes on after it: as renderNextBlock, except that the events
+        at or after the part's end are left for the parts still to come. The last part of a block
+        is rendered with renderNextBlock. */
+    void renderPartOfBlock (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midiData, int startSample, int numSamples);
+
     /** The lock every operation takes; hold it to keep the synthesizer still across calls. */
     const juce::CriticalSection& getLock() const noexcept
     {
@@ -112,6 +117,7 @@ private:
     int lastPitchWheelFor (int channel) const noexcept;
     void dispatch (const juce::MidiMessageMetadata& event);
     void renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples);
+    void renderWithEvents (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midiData, int startSample, int numSamples, bool endsTheBlock);
 
     /** The last pitch-wheel position per MIDI channel (index channel - 1). */
     int lastPitchWheel[kNumMidiChannels];

@@ -61,7 +61,7 @@ public:
     /** Stores the host tempo (beats per minute) and re-applies every tempo-synced setting. */
     void tempoChanged (float bpm);
 
-    /** Silences the filters and delays and settles the pitch bend at 0. */
+    /** Silences the filters and delays and settles the pitch bend and the master level. */
     void flush();
 
     /** Maps one normalised parameter value onto the units; a value outside [0, 1] is taken as
@@ -208,7 +208,7 @@ protected:
     SPKit::SmoothBypass eqBypassL, eqBypassR;
     SPKit::BiQuad eq1L, eq1R, eq2L, eq2R;
     SPKit::SmoothGain masterGainL, masterGainR;
-    SPKit::Gain outputL, outputR;
+    SPKit::SmoothGain outputL, outputR; // the instance's master level, smoothed as the other gains
     SPKit::DummyOscillator spareOscillatorA, spareOscillatorB;
 
     /** The voice's copy of every parameter value, by index; the map reads other entries here. */

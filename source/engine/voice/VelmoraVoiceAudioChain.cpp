@@ -236,6 +236,10 @@ void VelmoraVoice::buildOutputStages()
     eq1L.pairWith (eq1R);
     eq2L.pairWith (eq2R);
 
+    // An automated band frequency glides as a smoothed gain does, rather than in steps.
+    for (auto* band : { &eq1L, &eq1R, &eq2L, &eq2R })
+        band->setFrequencySmoothing (SPKit::kDefaultSmoothingTime);
+
     masterGainL.setInput (&eqBypassL);
     masterGainR.setInput (&eqBypassR);
     masterGainL.setTime (kMasterSmoothingSeconds);
@@ -244,6 +248,8 @@ void VelmoraVoice::buildOutputStages()
     outputR.setInput (&masterGainR);
     outputL.setGain (1.0f);
     outputR.setGain (1.0f);
+    outputL.reset();
+    outputR.reset();
 }
 
 } // namespace Halvorn

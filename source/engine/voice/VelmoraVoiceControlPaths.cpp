@@ -84,6 +84,9 @@ void VelmoraVoice::buildEnvelopePaths()
         envelope->addSlope (0.0f, 1.0f, 0.75f);
         envelope->addSlope (kSustainForeverMs, 1.0f, 0.5f);
         envelope->addSlope (kInitialReleaseMs, 0.0f, 0.75f);
+
+        // A sustain moved while it is held glides to its new level as a smoothed gain does.
+        envelope->setLevelSmoothing (SPKit::kDefaultSmoothingTime);
     }
 }
 

@@ -124,7 +124,10 @@ void VelmoraVoice::applyEffectsRow (int index, float v)
             hpfDelaySendR.setGain (v);
             break;
         case kHpfDelayFeedback:
-            applyFeedback (hpfDelay, v);
+            // Its loop is a plain gain of 1, so with the cross-feed two equal lengths would repeat
+            // at (1 + cross-feed) times the feedback. Scaled down with the cross-feed, the loop
+            // never gains: full feedback holds the echoes, lower settings let them fade.
+            applyFeedback (hpfDelay, v / (1.0f + kDelayCrossFeed));
             break;
         case kHpfDelayCutoff:
             hpfDelayTune.setGain (upperRatio (v));

@@ -7,9 +7,11 @@
 
 // The parameter map of the tempo-synced families: the three pitch modulators, the amplitude
 // envelopes and the two filter envelopes, and the tempo change that re-applies their synced
-// settings. Each family has a sync switch choosing between a free set of rows (which act only
-// while the switch is exactly 0) and a synced set (only while it is exactly 1); the shared decay
-// and sustain rows act always, taking the synced decay when the switch is exactly 1.
+// settings. Each family has a sync switch choosing between a synced set of rows (which act only
+// while the switch is exactly 1) and a free set (acting whenever it is not, a value between 0 and
+// 1 included, as the window shows it); the shared decay and sustain rows act always, taking the
+// synced decay when the switch is exactly 1. So every program sets one whole set of times and
+// inherits none from the program before it.
 
 namespace Halvorn
 {
@@ -134,8 +136,8 @@ void VelmoraVoice::applyModulatorRow (int index, float v)
 
     const bool synced = index >= m->syncedRate;
 
-    if (synced ? mode != 1.0f : mode != 0.0f)
-        return; // the other set is in force, or neither while the switch is between
+    if (synced != (mode == 1.0f))
+        return; // the other set is in force
 
     const int base = synced ? m->syncedRate : m->freeRate;
     auto time = [this, synced] (float value)
@@ -194,11 +196,11 @@ void VelmoraVoice::applyAmplitudeRow (int index, float v)
             break;
         }
         case kAmpEnvAttack:
-            if (mode == 0.0f)
+            if (mode != 1.0f)
                 setSlope (timeMs (v), 1.0f, attackSlope);
             break;
         case kAmpEnvHold:
-            if (mode == 0.0f)
+            if (mode != 1.0f)
                 setSlope (timeMs (v), 1.0f, holdSlope);
             break;
         case kAmpEnvDecay:
@@ -211,7 +213,7 @@ void VelmoraVoice::applyAmplitudeRow (int index, float v)
             break;
         }
         case kAmpEnvRelease:
-            if (mode == 0.0f)
+            if (mode != 1.0f)
                 setSlope (timeMs (v), 0.0f, releaseSlope);
             break;
         case kAmpEnvSyncAttack:
@@ -253,7 +255,7 @@ void VelmoraVoice::applyFilterEnvelopeRow (int index, float v)
         envelope.setSlope (decay, p[e.sustain], decaySlope);
         envelope.setSlope (kSustainForeverMs, p[e.sustain], sustainSlope);
     }
-    else if (mode == 0.0f && (index == e.attack || index == e.hold || index == e.release))
+    else if (mode != 1.0f && (index == e.attack || index == e.hold || index == e.release))
     {
         envelope.setSlope (timeMs (v), index == e.release ? 0.0f : 1.0f, slopeFor (index, e.attack, e.hold));
     }

@@ -96,6 +96,11 @@ void VelmoraVoice::startNote (int note, float velocity, SynthesizerSound*, int)
 
     if (isOn (parameterValues[kOscRetrigMode]))
     {
+        // Restarted into a sounding note (its release, say), the oscillator ramps across the
+        // jump in phase instead of clicking.
+        if (levelL > 0.0f || levelR > 0.0f)
+            oscillator.rampAcrossPhaseChange();
+
         const float phase = parameterValues[kOscPhase];
         const float mod = parameterValues[kOscMod];
         const float detune = oscillator.getDetune();
@@ -219,6 +224,10 @@ void VelmoraVoice::flush()
 
     bendAmount.setUnit (0.0f);
     bendGlide.initialize (0.0f);
+
+    // Set up anew: the master level starts where it is set, without a glide.
+    outputL.reset();
+    outputR.reset();
 }
 
 } // namespace Halvorn

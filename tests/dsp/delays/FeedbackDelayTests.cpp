@@ -14,13 +14,6 @@ namespace
 {
 constexpr int kBlock = 256;
 
-/** Shows the read-and-write position. */
-class FeedbackDelayProbe : public FeedbackDelay
-{
-public:
-    using FeedbackDelay::position;
-};
-
 /** Pulls n samples in blocks of at most kBlock. */
 std::vector<float> pullSamples (Processor& unit, int n)
 {
@@ -67,22 +60,81 @@ TEST (FeedbackDelay, LengthStaysBetweenTheShortestDelayAndTheLine)
     }
 }
 
-TEST (FeedbackDelay, ShorterLengthWrapsThePosition)
+TEST (FeedbackDelay, NewLengthFadesInFromTheOneHeard)
 {
-    ConstantSource input (0.0f);
-    FeedbackDelayProbe unit;
-    unit.setInput (&input);
-    unit.setDelayLength (2000);
+    // A counting input shows how far back each output sample reaches: t + 1 - delay.
+    constexpr int fade = 220; // 5 ms at 44100 Hz
 
-    for (int b = 0; b < 6; ++b)
+    struct Case
     {
-        std::vector<float> block (250);
-        unit.process (block.data(), 250);
-    }
+        const char* name;
+        int from, to, then; // then: a length set half-way through the first fade, or 0
+    };
 
-    ASSERT_EQ (unit.position, 1500);
-    unit.setDelayLength (1000);
-    EXPECT_EQ (unit.position, 500);
+    const Case cases[] = {
+        { "shorter", 2000, 500, 0 },
+        { "longer: what was written that far back, not what the line held before", 500, 2000, 0 },
+        { "set again during the fade: follows when it ends", 2000, 500, 1500 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<float> counting (10000);
+
+        for (size_t t = 0; t < counting.size(); ++t)
+            counting[t] = (float) (t + 1);
+
+        SequenceSource input (counting);
+        FeedbackDelay unit;
+        unit.setInput (&input);
+        unit.setDelayLength (c.from);
+        pullSamples (unit, 3000);
+
+        unit.setDelayLength (c.to);
+        const auto first = pullSamples (unit, fade / 2);
+
+        if (c.then > 0)
+            unit.setDelayLength (c.then);
+
+        auto out = first;
+        const auto rest = pullSamples (unit, 3 * fade);
+        out.insert (out.end(), rest.begin(), rest.end());
+
+        const auto reach = [&out] (int k)
+        { return (float) (3000 + k + 1) - out[(size_t) k]; };
+
+        for (int k = 0; k < fade; ++k)
+        {
+            const float share = (float) (k + 1) / (float) fade;
+            ASSERT_NEAR (reach (k), (float) c.from + share * (float) (c.to - c.from), 0.01f) << "sample " << k << " of the fade";
+        }
+
+        const int last = c.then > 0 ? c.then : c.to;
+
+        if (c.then > 0)
+        {
+            ASSERT_NEAR (reach (fade + fade / 2 - 1), (float) c.to + 0.5f * (float) (c.then - c.to), 0.01f) << "then to " << c.then;
+        }
+
+        ASSERT_EQ (reach (3 * fade), (float) last);
+    }
+}
+
+TEST (FeedbackDelay, ResetForgetsTheLineAndTakesTheLengthAtOnce)
+{
+    ConstantSource input (1.0f);
+    FeedbackDelay unit;
+    unit.setInput (&input);
+    unit.setDelayLength (300);
+    pullSamples (unit, 1000);
+
+    unit.setDelayLength (700);
+    unit.reset();
+    const auto out = pullSamples (unit, 1000);
+
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ (out[(size_t) i], i < 700 ? 0.0f : 1.0f) << "sample " << i;
 }
 
 TEST (FeedbackDelay, ImpulseReturnsEveryLengthScaledByTheFeedbackLevel)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <string>
 
 using namespace SPKit;
 using namespace SPKitTest;
@@ -12,9 +13,12 @@ namespace
 {
 constexpr int kBlock = 256;
 
-/** Blocks that pass the input unchanged after construction or reset: 100 line samples are
-    cleared per block sample, and the 18th block completes the line. */
-constexpr int kPassThroughBlocks = 17;
+/** Samples that pass the input unchanged after construction or reset: 100 line samples are
+    cleared per sample, and the 4411th completes the line of 441001. */
+constexpr int kPassThroughSamples = 4410;
+
+/** Whole blocks after which the line is cleared. */
+constexpr int kBlocksToClear = kPassThroughSamples / kBlock + 1;
 
 std::vector<float> pull (ModDelay& unit, int n)
 {
@@ -37,36 +41,40 @@ TEST (ModDelay, PassesInputUntilTheLineIsClearedThenPlaysItDelayed)
     const ScopedFlushToZero ftz;
     constexpr float delay = 100.0f;
 
-    for (const bool afterReset : { false, true })
+    // The same samples pass, whatever blocks the unit is pulled in.
+    for (const int block : { kBlock, 100, 7 })
     {
-        SCOPED_TRACE (afterReset ? "after reset" : "new unit");
-        SequenceSource input (counting (60 * kBlock));
-        ModDelay unit;
-        unit.setInput (&input);
-        unit.setDelayLength (delay);
-
-        if (afterReset)
+        for (const bool afterReset : { false, true })
         {
-            for (int b = 0; b < 20; ++b)
-                pull (unit, kBlock);
+            SCOPED_TRACE (std::string (afterReset ? "after reset" : "new unit") + ", blocks of " + std::to_string (block));
+            SequenceSource input (counting (60 * kBlock));
+            ModDelay unit;
+            unit.setInput (&input);
+            unit.setDelayLength (delay);
 
-            unit.reset();
+            if (afterReset)
+            {
+                for (int b = 0; b < 20; ++b)
+                    pull (unit, kBlock);
+
+                unit.reset();
+            }
+
+            const float first = (float) input.position + 1.0f;
+            std::vector<float> out;
+
+            while ((int) out.size() < kPassThroughSamples + kBlock)
+            {
+                const auto pulled = pull (unit, block);
+                out.insert (out.end(), pulled.begin(), pulled.end());
+            }
+
+            for (int i = 0; i < kPassThroughSamples + kBlock; ++i)
+            {
+                const float passed = first + (float) i;
+                ASSERT_EQ (out[(size_t) i], i < kPassThroughSamples ? passed : passed - delay) << "sample " << i;
+            }
         }
-
-        const float first = (float) input.position + 1.0f;
-
-        for (int b = 0; b < kPassThroughBlocks; ++b)
-        {
-            const auto out = pull (unit, kBlock);
-            ASSERT_EQ (out.front(), first + (float) (b * kBlock)) << "block " << b << " passes its input";
-            ASSERT_EQ (out.back(), first + (float) (b * kBlock + kBlock - 1));
-        }
-
-        const auto delayed = pull (unit, kBlock);
-        const float firstOfBlock = first + (float) (kPassThroughBlocks * kBlock);
-
-        for (int i = 0; i < kBlock; ++i)
-            ASSERT_EQ (delayed[(size_t) i], firstOfBlock + (float) i - delay) << "sample " << i;
     }
 }
 
@@ -89,7 +97,7 @@ TEST (ModDelay, FractionalDelaysInterpolateBetweenNeighbouringSamples)
         { 7.0f, 7, 1.0f },
     };
 
-    constexpr int cleared = (kPassThroughBlocks + 1) * kBlock;
+    constexpr int cleared = kBlocksToClear * kBlock;
     constexpr int measured = 64;
     std::vector<float> signal ((size_t) cleared, 0.0f);
     const auto pattern = makeSine (1234.5, 44100.0, measured + 16);
@@ -103,7 +111,7 @@ TEST (ModDelay, FractionalDelaysInterpolateBetweenNeighbouringSamples)
         unit.setInput (&input);
         unit.setDelayLength (c.delay);
 
-        for (int b = 0; b < kPassThroughBlocks + 1; ++b)
+        for (int b = 0; b < kBlocksToClear; ++b)
             pull (unit, kBlock);
 
         const auto out = pull (unit, measured);

@@ -1,5 +1,5 @@
 // Long runs of a stereo delay under random settings and random block sizes, each summed into a
-// checksum of every output sample's bits. The expected sums were taken from the delay as it was
+// checksum of every output sample's bits (length changes crossfaded). The expected sums were taken from the delay as it was
 // voiced: a faster loop must keep every sample bit for bit. Loud inputs and high feedback drive
 // the loop into its soft limit, whose tanh comes from the x86-64 mathematics library.
 
@@ -117,8 +117,8 @@ TEST (StereoDelayChecksums, BothChannelsKeepTheirOutputBitForBit)
         bool rightHasLoop;
         uint32_t seed;
     } runs[] = {
-        { "both loops", 0x38bb009c2a0efb5cull, true, 1 },
-        { "left loop only", 0x197376859057be1eull, false, 2 },
+        { "both loops", 0xca85b8761abe87a5ull, true, 1 },
+        { "left loop only", 0xb7fb46d4dc347b32ull, false, 2 },
     };
 
     for (const auto& run : runs)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace SPKit;
 using namespace SPKitTest;
 
@@ -164,6 +166,86 @@ TEST (CubicEnv, CurveBendsTheSlopeThroughItsMidpoint)
             EXPECT_NEAR (out[19], 0.2f, 1e-5f); // a straight line
         }
     }
+}
+
+TEST (CubicEnv, ArrivedSustainGlidesToANewLevelWithLevelSmoothing)
+{
+    // A one-pole of 10 ms at 1000 Hz: each sample covers 1 - e^-0.1 of what is left.
+    const double share = 1.0 - std::exp (-0.1);
+
+    for (const bool smoothed : { false, true })
+    {
+        SCOPED_TRACE (smoothed ? "smoothed" : "jumping");
+        ConstantSource one (1.0f);
+        CubicEnv envelope;
+        envelope.setInput (&one);
+        envelope.setSamplingRate (1000.0f);
+        envelope.addSlope (1.0f, 0.8f, 0.5f);
+        envelope.addSlope (10000000.0f, 0.8f, 0.5f); // sustain
+        envelope.addSlope (5.0f, 0.0f, 0.5f);
+
+        if (smoothed)
+            envelope.setLevelSmoothing (0.01f);
+
+        envelope.setCurrentSlope (0);
+        levels (envelope, 10);
+
+        envelope.setSlope (10000000.0f, 0.3f, 1);
+        const auto glide = levels (envelope, 300);
+
+        if (! smoothed)
+        {
+            EXPECT_EQ (glide[0], 0.3f);
+            continue;
+        }
+
+        double expected = 0.8;
+
+        for (int i = 0; i < 20; ++i)
+        {
+            expected = expected + (0.3 - expected) * share;
+            ASSERT_NEAR (glide[(size_t) i], expected, 1.0e-6) << "sample " << i;
+        }
+
+        EXPECT_EQ (glide.back(), 0.3f) << "settles on the level";
+
+        // A change during the glide goes on from where it is; a release starts from there too.
+        envelope.setSlope (10000000.0f, 0.6f, 1);
+        const float before = envelope.getCurrentLevel();
+        EXPECT_NEAR (levels (envelope, 1)[0], before + (0.6f - before) * (float) share, 1.0e-6f);
+        levels (envelope, 5);
+        const float atRelease = envelope.getCurrentLevel();
+        envelope.setCurrentSlope (2);
+        EXPECT_LT (levels (envelope, 1)[0], atRelease);
+        EXPECT_EQ (levels (envelope, 10)[9], 0.0f);
+    }
+}
+
+TEST (CubicEnv, GlideGoesOnIntoAFollowingSlopeOfTheSameLevel)
+{
+    // A decay that has arrived (it starts on its level) ends half-way through a glide; the sustain
+    // after it, of the same level, takes the glide over without a step.
+    ConstantSource one (1.0f);
+    CubicEnv envelope;
+    envelope.setInput (&one);
+    envelope.setSamplingRate (1000.0f);
+    envelope.addSlope (1.0f, 0.8f, 0.5f);
+    envelope.addSlope (5.0f, 0.8f, 0.5f);        // decay
+    envelope.addSlope (10000000.0f, 0.8f, 0.5f); // sustain
+    envelope.setLevelSmoothing (0.01f);
+    envelope.setCurrentSlope (0);
+    levels (envelope, 2);
+    ASSERT_EQ (envelope.getCurrentSlope(), 1);
+
+    envelope.setSlope (5.0f, 0.3f, 1);
+    envelope.setSlope (10000000.0f, 0.3f, 2);
+    const auto out = levels (envelope, 250);
+    ASSERT_EQ (envelope.getCurrentSlope(), 2);
+
+    for (size_t i = 1; i < out.size(); ++i)
+        ASSERT_LE (out[i - 1] - out[i], 0.8f - out[0] + 1.0e-6f) << "sample " << i << ": no step larger than the glide's first";
+
+    EXPECT_EQ (out.back(), 0.3f);
 }
 
 TEST (CubicEnv, ZeroTimeSlopeLastsOneMillisecond)

@@ -350,6 +350,45 @@ TEST (BiQuad, MagnitudeResponse_MatchesTheCookbookLaws)
     }
 }
 
+TEST (BiQuad, FrequencySmoothing_GlidesInStepsOfEightSamplesExceptAfterAReset)
+{
+    // A peak at 1 kHz moved to 2 kHz: smoothed, the frequency moves by one one-pole step at once
+    // and one every eighth sample after; the step coefficient is that of 10 ms at an eighth of the rate.
+    const float share = 1.0f - std::exp (-1.0f / (kRate / 8.0f * 0.01f));
+    ConstantSource input (0.5f);
+    BiQuad band;
+    band.setInput (&input);
+    band.setSamplingRate (kRate);
+    band.setType (BiQuad::peakEQ);
+    band.setGain (10.0f);
+    band.setFrequencySmoothing (0.01f);
+
+    band.setFrequency (1000.0f);
+    EXPECT_EQ (band.getFrequency(), 1000.0f) << "the first frequency is taken at once";
+
+    band.setFrequency (2000.0f);
+    float expected = 1000.0f + (2000.0f - 1000.0f) * share;
+    EXPECT_EQ (band.getFrequency(), expected);
+
+    std::vector<float> block (20);
+    band.process (block.data(), 7);
+    EXPECT_EQ (band.getFrequency(), expected) << "no step within the first seven samples";
+    band.process (block.data(), 2);
+    expected = expected + (2000.0f - expected) * share;
+    EXPECT_EQ (band.getFrequency(), expected) << "a step on the eighth";
+
+    for (int i = 0; i < 400; ++i)
+        band.process (block.data(), 20);
+
+    EXPECT_EQ (band.getFrequency(), 2000.0f) << "settles on the frequency set";
+
+    band.setFrequency (3000.0f);
+    band.reset();
+    EXPECT_EQ (band.getFrequency(), 3000.0f) << "a reset ends a glide on its frequency";
+    band.setFrequency (500.0f);
+    EXPECT_EQ (band.getFrequency(), 500.0f) << "and the next frequency is taken at once";
+}
+
 TEST (BiQuad, UnknownTypeHasUnitCoefficientsAndPassesTheSignal)
 {
     ScopedFlushToZero ftz;

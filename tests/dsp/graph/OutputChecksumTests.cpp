@@ -485,8 +485,8 @@ TEST (OutputChecksums, EveryUnitKeepsItsOutputBitForBit)
         { "Squarewave, frequency input", 0x788c7c67915c1b75ull, runModulator<Squarewave, true> },
         { "Mute", 0x1f7005830f02161dull, runMute },
         { "Clip", 0x3cc3c7c0a0fc5e5eull, runClip },
-        { "ModDelay, fixed", 0xc192e13086ed9088ull, runModDelay<false> },
-        { "ModDelay, delay input", 0x9157ab379c1d1a9bull, runModDelay<true> },
+        { "ModDelay, fixed", 0x4d73a88f74aa2ed6ull, runModDelay<false> },
+        { "ModDelay, delay input", 0xa3ad4206cd7cde90ull, runModDelay<true> },
         { "Octave", 0xa1431446302c0775ull, runOctave },
         { "Add", 0xfa56faa3b25b3full, []
           { return runCombiner<Add> (43); } },

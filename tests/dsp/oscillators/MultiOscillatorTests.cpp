@@ -216,6 +216,64 @@ TEST (MultiOscillator, SetPhaseScalesByRatioAndGetPhaseReadsVoiceZero)
         EXPECT_NEAR (osc.voicePhase[k], expected[k], 0.01f) << "voice " << k;
 }
 
+TEST (MultiOscillator, PhaseChangeWithARamp_StartsFromTheLastSampleAndJoinsTheNewPhase)
+{
+    // The sine fundamental alone, at 110 Hz: a phase change is a step far larger than its own.
+    ScopedFlushToZero ftz;
+    ReadyOscillator ramped (44100.0f, 110.0f), plain (44100.0f, 110.0f);
+    float lastLeft = 0.0f, lastRight = 0.0f, ownLargestStep = 0.0f;
+
+    for (auto* osc : { &ramped, &plain })
+    {
+        osc->setOddOvertoneLevel (0.0f);
+        osc->setEvenOvertoneLevel (0.0f);
+        Stereo out;
+
+        for (int b = 0; b < 20; ++b)
+            out = render (*osc);
+
+        lastLeft = out.left.back();
+        lastRight = out.right.back();
+
+        for (size_t i = 1; i < out.left.size(); ++i)
+            ownLargestStep = std::max (ownLargestStep, std::abs (out.left[i] - out.left[i - 1]));
+    }
+
+    ramped.rampAcrossPhaseChange();
+    ramped.setPhase (2.0f);
+    plain.setPhase (2.0f);
+
+    // 5 ms at 44.1 kHz: 220 samples, here in pulls of 100 and 200.
+    auto joined = render (ramped, 100);
+    auto jumped = render (plain, 100);
+    const auto rest = render (ramped, 200);
+    const auto restPlain = render (plain, 200);
+    joined.left.insert (joined.left.end(), rest.left.begin(), rest.left.end());
+    joined.right.insert (joined.right.end(), rest.right.begin(), rest.right.end());
+    jumped.left.insert (jumped.left.end(), restPlain.left.begin(), restPlain.left.end());
+    jumped.right.insert (jumped.right.end(), restPlain.right.begin(), restPlain.right.end());
+
+    const float jump = jumped.left[0] - lastLeft;
+    ASSERT_GT (std::abs (jump), 20.0f * ownLargestStep) << "without the ramp the phase change is a step";
+    EXPECT_NEAR (joined.left[0], lastLeft, 1.0e-6f) << "the first sample repeats the last one";
+    EXPECT_NEAR (joined.right[0], lastRight, 1.0e-6f);
+
+    float largestStep = 0.0f;
+
+    for (int i = 0; i < 300; ++i)
+    {
+        const float offset = i < 220 ? -jump * (float) (220 - i) / 220.0f : 0.0f;
+        ASSERT_NEAR (joined.left[(size_t) i] - jumped.left[(size_t) i], offset, 1.0e-5f) << "sample " << i;
+        ASSERT_NEAR (joined.right[(size_t) i] - jumped.right[(size_t) i], offset, 1.0e-5f) << "sample " << i;
+
+        if (i > 0)
+            largestStep = std::max (largestStep, std::abs (joined.left[(size_t) i] - joined.left[(size_t) i - 1]));
+    }
+
+    EXPECT_LT (largestStep, 0.05f * std::abs (jump));
+    EXPECT_EQ (joined.left.back(), jumped.left.back()) << "then exactly the new phase's signal";
+}
+
 TEST (MultiOscillator, ModulationFrequencyPicksDetuneFromTheFundamental)
 {
     struct Case

@@ -104,6 +104,25 @@ TEST (Synthesizer, RenderNextBlock_SplitsAtEventsAndDispatchesLateOnesAtTheLastS
     }
 }
 
+TEST (Synthesizer, RenderPartOfBlock_LeavesLaterEventsToTheLaterParts)
+{
+    // A block rendered in parts dispatches each event where the whole block would.
+    RecordingSynth s;
+    s.voices[0]->logRenders = true;
+    juce::MidiBuffer midi;
+
+    for (const auto& [position, message] : { std::pair<int, juce::MidiMessage>{ 100, on (60) }, { 300, on (62) }, { 450, off (62) }, { 700, off (60) } })
+        midi.addEvent (message, position);
+
+    s.synth.renderPartOfBlock (s.buffer, midi, 0, 300);
+    s.synth.renderPartOfBlock (s.buffer, midi, 300, 100);
+    s.synth.renderNextBlock (s.buffer, midi, 400, 200);
+
+    const std::vector<std::string> expected{ "render 0 100", "start 60 v1 w8192", "render 100 200", "update 62 v1", "render 300 100",
+                                             "render 400 50", "update 60 v100", "render 450 149", "stop tail", "render 599 1" };
+    EXPECT_EQ (s.log, expected);
+}
+
 TEST (Synthesizer, RenderNextBlock_IgnoresMessagesCutShortOrWithStatusBytesAsData)
 {
     RecordingSynth s;

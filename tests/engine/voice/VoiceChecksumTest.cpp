@@ -167,10 +167,10 @@ TEST (VoiceChecksums, TheVoiceKeepsItsOutputBitForBit)
 
     const VoiceRun runs[] = {
         { "Init patch", 0xfbcd46586ad139d5ull, 48000.0, false, {}, 1 },
-        { "Init patch, every section on", 0x6cc296a2f46902a0ull, 48000.0, true, {}, 2 },
-        { "Init patch, every section on, bends", 0x977090b6e3462bd4ull, 44100.0, true, { 0.0f, 0.05f }, 3 },
-        { "Init patch, parameters moving", 0xbdedecec90438ae6ull, 48000.0, false, { 0.2f, 0.02f }, 4 },
-        { "Every section on, parameters moving", 0x3b63b29859159e46ull, 96000.0, true, { 0.2f, 0.02f }, 5 },
+        { "Init patch, every section on", 0xc2eb6e6d24444cdaull, 48000.0, true, {}, 2 },
+        { "Init patch, every section on, bends", 0x50e02d3ac6da3307ull, 44100.0, true, { 0.0f, 0.05f }, 3 },
+        { "Init patch, parameters moving", 0xc5007700c0acd624ull, 48000.0, false, { 0.2f, 0.02f }, 4 },
+        { "Every section on, parameters moving", 0x0424dff977ac1fb2ull, 96000.0, true, { 0.2f, 0.02f }, 5 },
     };
 
     for (const auto& run : runs)
@@ -203,7 +203,7 @@ TEST (VoiceChecksums, EveryFactoryPresetKeepsItsOutputBitForBit)
         renderPhrase (rig.synth, *rig.voice, rig.rate, 0.4, { 0.0f, 0.02f }, random, sum);
     }
 
-    EXPECT_EQ (sum.value, 0x48e86e6fbff68996ull) << "0x" << std::hex << sum.value;
+    EXPECT_EQ (sum.value, 0x2ab8edae9ab15b66ull) << "0x" << std::hex << sum.value;
     EXPECT_GT (sum.audible, (int64_t) rig.rate * VelmoraPresetProvider::kNumFactoryPresets / 4);
     EXPECT_TRUE (sum.finite);
 }

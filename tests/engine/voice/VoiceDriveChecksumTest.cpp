@@ -107,7 +107,7 @@ TEST (VelmoraVoice, Render_KeepsEveryOutputSampleBitForBit)
         uint64_t (*render)();
     } renders[] = {
         { "Init", 0xd39b7bb7a2b2074dull, renderInit },
-        { "every section, drive sweeps", 0x1827240d2cb6b5bdull, renderEverySectionWithDriveSweeps },
+        { "every section, drive sweeps", 0x76b3bed8d0ac9f89ull, renderEverySectionWithDriveSweeps },
         { "factory presets", 0x1cac5ed10e9cdb25ull, renderFactoryPresets },
     };
 

@@ -15,6 +15,8 @@ TEST (VelmoraVoiceNotes, Render_PullsChunksOfAtMost256LeftBeforeRight)
     rig.voice->outputR.setInput (&right);
     rig.voice->outputL.setGain (1.0f);
     rig.voice->outputR.setGain (1.0f);
+    rig.voice->outputL.reset();
+    rig.voice->outputR.reset();
 
     juce::AudioBuffer<float> buffer (2, 700);
     buffer.clear();
