@@ -3,12 +3,15 @@
 // and sound.
 
 #include "core/parameters/ParameterTable.h"
+#include "core/processor/HostParameter.h"
+#include "core/state/StateTreeIds.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdlib>
+#include <map>
 #include <random>
 
 namespace
@@ -302,6 +305,70 @@ juce::MemoryBlock wrapPluginChunk (Format format, const juce::MemoryBlock& hostS
     return wrapped;
 }
 
+/** The plug-in's index of a parameter of the hosted instance: LV2 hosts name each by
+    its identifier and list them in an order of their own; the others keep the index order. */
+int getPluginIndex (Format format, juce::AudioProcessorParameter& parameter, int position)
+{
+    if (format != Format::lv2)
+        return position;
+
+    auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (&parameter);
+
+    if (hosted == nullptr)
+        return -1;
+
+    const auto identifier = hosted->getParameterID().fromLastOccurrenceOf (":", false, false);
+
+    for (int index = 0; index < Halvorn::kNumHostParameters; ++index)
+        if (Halvorn::HostParameter::getIdentifier (index) == identifier)
+            return index;
+
+    return -1;
+}
+
+/** The plug-in's own state tree, read from the chunk inside the host's state. */
+juce::ValueTree readPluginState (Format format, juce::AudioPluginInstance& plugin)
+{
+    const auto chunk = unwrapPluginChunk (format, getState (plugin));
+    return juce::ValueTree::readFromData (chunk.getData(), chunk.getSize());
+}
+
+/** The value the plug-in plays of each of its parameters, read from its own state: the
+    current program's values and the master level. */
+std::map<int, float> readPlayedValues (Format format, juce::AudioPluginInstance& plugin)
+{
+    namespace Ids = Halvorn::StateTreeIds;
+    const auto state = readPluginState (format, plugin);
+    const auto program = state.getChildWithName (Ids::presets).getChild (state[Ids::currentProgramIndex]);
+    std::map<int, float> played;
+
+    for (const auto& parameters : { program.getChildWithName (Ids::parameters), state.getChildWithName (Ids::parameters) })
+        for (const auto& parameter : parameters)
+            played[parameter[Ids::tag]] = (float) (double) parameter[Ids::value];
+
+    return played;
+}
+
+/** Every parameter whose value the host shows differs from the one the plug-in plays, with
+    both values; empty when the host shows them all. */
+juce::String describeValuesTheHostGetsWrong (Format format, juce::AudioPluginInstance& plugin)
+{
+    const auto played = readPlayedValues (format, plugin);
+    const auto parameters = getInstrumentParameters (plugin);
+    juce::StringArray wrong;
+
+    for (int position = 0; position < parameters.size(); ++position)
+    {
+        const auto index = getPluginIndex (format, *parameters[position], position);
+        const auto it = played.find (index);
+
+        if (it != played.end() && std::abs (parameters[position]->getValue() - it->second) > 1.0e-6f)
+            wrong.add (juce::String (Halvorn::getParameterHostName (index)) + ": host " + juce::String (parameters[position]->getValue()) + ", plays " + juce::String (it->second));
+    }
+
+    return wrong.joinIntoString ("\n");
+}
+
 //==============================================================================
 class PluginLoadingTest : public testing::TestWithParam<FormatCase>
 {
@@ -401,6 +468,40 @@ TEST_P (PluginLoadingTest, StateRestoresWithIdenticalBytes)
         EXPECT_EQ (programAgain, program);
         EXPECT_EQ (getState (*plugin), saved);
     }
+}
+
+TEST_P (PluginLoadingTest, HostShowsTheValuesOfTheCurrentProgram)
+{
+    ASSERT_EQ (readPlayedValues (GetParam().format, *plugin).size(), (size_t) Halvorn::kNumParameters);
+
+    // An LV2 host learns values only from the plug-in's change notifications, which reach
+    // it through the blocks that follow.
+    const auto expectHostShowsPlayedValues = [this] (const char* when)
+    {
+        SCOPED_TRACE (when);
+        renderUntil (*plugin, [this]
+                     { return describeValuesTheHostGetsWrong (GetParam().format, *plugin).isEmpty(); });
+        EXPECT_EQ (describeValuesTheHostGetsWrong (GetParam().format, *plugin), "");
+    };
+
+    expectHostShowsPlayedValues ("a fresh instance");
+
+    // A session restore that selects another program.
+    namespace Ids = Halvorn::StateTreeIds;
+    auto state = readPluginState (GetParam().format, *plugin);
+    ASSERT_EQ ((int) state[Ids::currentProgramIndex], 0);
+    state.setProperty (Ids::currentProgramIndex, 87, nullptr);
+    juce::MemoryBlock otherChunk;
+    {
+        juce::MemoryOutputStream stream (otherChunk, false);
+        state.writeToStream (stream);
+    }
+    const auto restored = wrapPluginChunk (GetParam().format, getState (*plugin), otherChunk);
+    plugin->setStateInformation (restored.getData(), (int) restored.getSize());
+    render (*plugin, 2);
+    ASSERT_EQ ((int) readPluginState (GetParam().format, *plugin)[Ids::currentProgramIndex], 87);
+
+    expectHostShowsPlayedValues ("after a restore of another program");
 }
 
 TEST_P (PluginLoadingTest, HostileStateChunkLeavesStateUnchanged)

@@ -90,25 +90,46 @@ void VelmoraAudioProcessor::tellHostValue (int index, float value)
 
 void VelmoraAudioProcessor::rememberValuesKnownToHost()
 {
+    // A host reads the start values when it loads the plug-in, except an LV2 host: it starts
+    // from the defaults of the plug-in's description.
+    const auto& parameters = getParameters();
+
     for (int index = 0; index < kNumHostParameters; ++index)
-        valuesKnownToHost[index] = getParameter (index);
+    {
+        valuesKnownToHost[index] = wrapperType == wrapperType_LV2 ? parameters[index]->getDefaultValue() : getParameter (index);
+        changedForHost[index] = false;
+    }
 }
 
-void VelmoraAudioProcessor::announceAllValuesToHost()
+void VelmoraAudioProcessor::parameterChanged (int index, float value)
 {
-    if (! allValuesAnnouncementPending.exchange (true))
-        guiQueue.queue (&VelmoraAudioProcessor::tellHostAllValues, this);
+    // Every change reaches the processor here, whatever made it: a restore, the program-change
+    // fade, an edit. Registering gives the present values, which a fresh LV2 host lacks.
+    if (index < 0 || index >= kNumHostParameters || isSameBits (value, valuesKnownToHost[index]))
+        return;
+
+    changedForHost[index] = true;
+    announceChangedValuesToHost();
 }
 
-void VelmoraAudioProcessor::tellHostAllValues()
+void VelmoraAudioProcessor::announceChangedValuesToHost()
+{
+    if (! announcementPending.exchange (true))
+        guiQueue.queue (&VelmoraAudioProcessor::tellHostChangedValues, this);
+}
+
+void VelmoraAudioProcessor::tellHostChangedValues()
 {
     // Cleared first: a change made while the values are read is announced again.
-    allValuesAnnouncementPending = false;
+    announcementPending = false;
 
     bool toldAny = false;
 
     for (int index = 0; index < kNumHostParameters; ++index)
     {
+        if (! changedForHost[index].exchange (false))
+            continue;
+
         const auto value = getParameter (index);
 
         // Compared bit for bit, so that a stored NaN is told once rather than every time.

@@ -2,6 +2,7 @@
 
 #include "core/display/VelmoraStringConvert.h"
 #include "core/parameters/ParameterTable.h"
+#include "core/presets/VelmoraPresetProvider.h"
 #include "core/processor/VelmoraAudioProcessor.h"
 
 namespace Halvorn
@@ -39,9 +40,24 @@ void HostParameter::setValue (float newValue)
     processor.setParameter (index, newValue);
 }
 
+float HostParameter::getFreshInstanceValue (int index)
+{
+    switch (getParameterStorage (index))
+    {
+        case ParameterStorage::program:
+            return VelmoraPresetProvider::factoryPresetValue[0][index];
+        case ParameterStorage::instance:
+            return VelmoraPresetProvider().getInstanceParameterDefault (index - kNumProgramParameters);
+        case ParameterStorage::none:
+            break;
+    }
+
+    return 0.0f;
+}
+
 float HostParameter::getDefaultValue() const
 {
-    return getControlDefault (index);
+    return getFreshInstanceValue (index);
 }
 
 juce::String HostParameter::getName (int maximumStringLength) const

@@ -20,8 +20,13 @@ public:
         LV2 symbol. */
     static juce::String getIdentifier (int index);
 
+    /** The value a fresh instance without a default bank plays at host index: the first
+        factory program's, the instance default for the master level, 0 for the placeholders. */
+    static float getFreshInstanceValue (int index);
+
     float getValue() const override;
     void setValue (float newValue) override;
+    /** The value a fresh instance plays: the default an LV2 description gives its hosts. */
     float getDefaultValue() const override;
     juce::String getName (int maximumStringLength) const override;
     juce::String getLabel() const override;

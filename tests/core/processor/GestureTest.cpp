@@ -6,6 +6,7 @@ using namespace Halvorn;
 using Kind = VelmoraTest::HostListener::Kind;
 using VelmoraTest::controller;
 using VelmoraTest::ProcessorHarness;
+using VelmoraTest::ScopedWrapperType;
 
 namespace
 {
@@ -122,23 +123,6 @@ TEST (AutomationGestures, IgnoresUnpairedEndsAndIndicesOutsideTheParameters)
     h.render (512);
     EXPECT_EQ (h.host.count (Kind::end, kLpfResonance), 1);
     EXPECT_EQ (h.gestures().getAutoEndSamples (kLpfResonance), 0);
-}
-
-namespace
-{
-/** Makes the processors built in its lifetime believe they run inside the given wrapper. */
-struct ScopedWrapperType
-{
-    explicit ScopedWrapperType (juce::AudioProcessor::WrapperType type)
-    {
-        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-    }
-
-    ~ScopedWrapperType()
-    {
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    }
-};
 }
 
 TEST (AutomationGestures, UnderVst3MappedMovesReachTheHostOnTheMessageThreadInOrder)
