@@ -411,7 +411,13 @@ TEST_P (PluginLoadingTest, ShowsNameBusesAndParameters)
     for (int i = 0; i < parameters.size(); ++i)
     {
         names.push_back (parameters[i]->getName (1024).toStdString());
-        expectedNames.push_back (Halvorn::getParameterHostName (i));
+        juce::String expectedName (Halvorn::getParameterHostName (i));
+
+        // Hosts of the 2.4 ABI give a name 16 bytes.
+        if (GetParam().format == Format::abi24)
+            expectedName = expectedName.substring (0, 15);
+
+        expectedNames.push_back (expectedName.toStdString());
 
         const auto text = parameters[i]->getCurrentValueAsText();
         EXPECT_TRUE (text.isNotEmpty()) << "parameter " << i;

@@ -110,6 +110,33 @@ TEST (VelmoraAudioProcessor, PublishesOneHostParameterPerIndexWithStableSymbols)
     EXPECT_EQ (parameters[kHpfEnvSyncRelease]->getName (8), juce::String (p.getParameterName (kHpfEnvSyncRelease)).substring (0, 8));
 }
 
+TEST (HostParameter, CutsTextsToAByteBufferOnACharacterBoundary)
+{
+    struct Case
+    {
+        const char* text;
+        int bufferSize;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { "Vibra: DELAY (synced)", 16, "Vibra: DELAY (s" },
+        { "Osc: TRIG", 16, "Osc: TRIG" },
+        { "exactly fifteen", 16, "exactly fifteen" },
+        { "abcdefghijklmn\xc3\xa9", 16, "abcdefghijklmn" },        // the two-byte letter would leave no room
+        { "abcdefghijklm\xc3\xa9x", 16, "abcdefghijklm\xc3\xa9" }, // fifteen bytes with the letter
+        { "", 16, "" },
+        { "x", 1, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto cut = HostParameter::cutToBuffer (juce::String::fromUTF8 (c.text), c.bufferSize);
+        EXPECT_EQ (cut, juce::String::fromUTF8 (c.expected)) << c.text;
+        EXPECT_LT ((int) cut.getNumBytesAsUTF8(), c.bufferSize) << c.text;
+    }
+}
+
 TEST (VelmoraAudioProcessor, StartsFromTheFirstFactoryPreset)
 {
     ProcessorHarness harness;
