@@ -229,3 +229,28 @@ TEST_F (Abi24DispatchTest, PinAndSpeakerPropertiesStayInsideTheHostsStructs)
     EXPECT_EQ (reportedOut->numChannels, 2);
     EXPECT_EQ (reportedIn->numChannels, 0);
 }
+
+TEST_F (Abi24DispatchTest, ATypedDisplayTextGivesBackItsValue)
+{
+    for (const float value : { 0.0f, 0.37f, 0.75f, 1.0f })
+    {
+        for (int index = 0; index < Halvorn::kNumHostParameters; ++index)
+            effect->setParameter (effect, index, value);
+
+        renderBlock();
+
+        for (int index = 0; index < Halvorn::kNumHostParameters; ++index)
+        {
+            // One parameter at a time, so the texts that follow a sync switch keep their meaning.
+            const auto text = displayText (index);
+            effect->setParameter (effect, index, value < 0.5f ? 0.9f : 0.1f);
+            renderBlock();
+
+            EXPECT_EQ (dispatch (effString2Parameter, index, 0, const_cast<char*> (text.toRawUTF8())), 1);
+            renderBlock();
+            EXPECT_EQ (displayText (index), text) << Halvorn::getParameterHostName (index) << " at " << value;
+            effect->setParameter (effect, index, value);
+            renderBlock();
+        }
+    }
+}

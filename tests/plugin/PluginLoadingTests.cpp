@@ -510,6 +510,22 @@ TEST_P (PluginLoadingTest, HostShowsTheValuesOfTheCurrentProgram)
     expectHostShowsPlayedValues ("after a restore of another program");
 }
 
+TEST_P (PluginLoadingTest, ATypedDisplayTextGivesBackItsValue)
+{
+    if (GetParam().format == Format::abi24)
+        GTEST_SKIP() << "JUCE's host of this ABI reads typed numbers itself; Abi24DispatchTest types texts into the plug-in";
+
+    // The host's own texts: the plug-in's under VST3, the numbers LV2 hosts print.
+    for (auto* parameter : getInstrumentParameters (*plugin))
+    {
+        for (const float value : { 0.0f, 0.1f, 0.37f, 0.5f, 0.75f, 1.0f })
+        {
+            const auto text = parameter->getText (value, 1024);
+            EXPECT_EQ (parameter->getText (parameter->getValueForText (text), 1024), text) << parameter->getName (1024) << " at " << value;
+        }
+    }
+}
+
 TEST_P (PluginLoadingTest, HostileStateChunkLeavesStateUnchanged)
 {
     const auto saved = getState (*plugin);

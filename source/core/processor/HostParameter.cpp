@@ -1,5 +1,6 @@
 #include "core/processor/HostParameter.h"
 
+#include "core/display/ValueForText.h"
 #include "core/display/VelmoraStringConvert.h"
 #include "core/parameters/ParameterTable.h"
 #include "core/presets/VelmoraPresetProvider.h"
@@ -105,8 +106,8 @@ juce::String HostParameter::getText (float value, int maximumStringLength) const
 
 float HostParameter::getValueForText (const juce::String& text) const
 {
-    juce::ignoreUnused (text);
-    return getValue();
+    const auto current = getValue();
+    return findValueForText (VelmoraStringConvert (index, &processor), text, current).value_or (current);
 }
 
 }

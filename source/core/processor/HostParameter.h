@@ -38,7 +38,8 @@ public:
     juce::String getLabel() const override;
     /** The display text of value, cut like the name; its hosts give it 24 bytes under the 2.4 ABI. */
     juce::String getText (float value, int maximumStringLength) const override;
-    /** Texts are not parsed: typing a text keeps the present value. */
+    /** The value whose display text is the typed one, read as findValueForText reads it;
+        a text that cannot be read keeps the present value. */
     float getValueForText (const juce::String& text) const override;
 
 private:

@@ -236,6 +236,40 @@ TEST (VelmoraAudioProcessor, DisplayTextsFollowTheSyncSwitches)
     EXPECT_EQ (VelmoraStringConvert (kLfo1DelayTime, &p).convert (delay), syncedText);
 }
 
+TEST (VelmoraAudioProcessor, ATypedTextGivesTheValueThatShowsIt)
+{
+    ProcessorHarness harness;
+    auto& p = *harness.processor;
+    const auto& parameters = p.getParameters();
+
+    struct Case
+    {
+        int index;
+        const char* typed;
+        const char* shown;
+    };
+
+    const Case cases[] = {
+        { kDrive, "45%", "45%" },
+        { kLfo1SyncRate, "1/8", "1/8" },
+        { kEq1Type, "High shelf", "High shelf" },
+        { kEq2Frq, "640Hz", "640Hz" },
+        { kEq2Frq, "640", "640Hz" },
+        { kMasterLevel, "-6.0dB", "-6.0dB" },
+        { kMasterLevel, "-6.0", "-6.0dB" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* parameter = parameters[c.index];
+        EXPECT_EQ (parameter->getText (parameter->getValueForText (c.typed), 100), c.shown) << c.typed;
+    }
+
+    // A text that cannot be read leaves the value where it is.
+    EXPECT_EQ (parameters[kDrive]->getValueForText ("loud"), p.getParameter (kDrive));
+    EXPECT_EQ (parameters[kEq1Type]->getValueForText ("12dB"), p.getParameter (kEq1Type));
+}
+
 TEST (VelmoraAudioProcessor, SendsEditorValuesToTheHostListenersLastRegisteredFirst)
 {
     ProcessorHarness harness;
