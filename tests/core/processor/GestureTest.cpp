@@ -125,6 +125,38 @@ TEST (AutomationGestures, IgnoresUnpairedEndsAndIndicesOutsideTheParameters)
     EXPECT_EQ (h.gestures().getAutoEndSamples (kLpfResonance), 0);
 }
 
+TEST (AutomationGestures, AnEditorBeginNeverEndedIsClosedByTheNextEditorGesture)
+{
+    GestureHarness h;
+    auto* p = h.processor.get();
+
+    // A window that went away in the middle of a gesture.
+    h.gestures().beginParameterChangeGesture (p, kDrive, false);
+    h.render (512);
+    EXPECT_EQ (h.gestures().getGestureCount (kDrive), 1);
+
+    h.gestures().beginParameterChangeGesture (p, kDrive, false);
+    h.gestures().endParameterChangeGesture (p, kDrive);
+    h.render (512);
+    EXPECT_EQ (h.host.count (Kind::begin, kDrive), 1);
+    EXPECT_EQ (h.host.count (Kind::end, kDrive), 1);
+    EXPECT_EQ (h.gestures().getGestureCount (kDrive), 0);
+
+    // From then on the host hears every gesture.
+    h.gestures().beginParameterChangeGesture (p, kDrive, false);
+    h.gestures().endParameterChangeGesture (p, kDrive);
+    h.render (512);
+    EXPECT_EQ (h.host.count (Kind::begin, kDrive), 2);
+    EXPECT_EQ (h.host.count (Kind::end, kDrive), 2);
+
+    // An editor end does not close the gesture of a mapped controller.
+    h.render (512, fiveMoves());
+    h.gestures().endParameterChangeGesture (p, kLpfResonance);
+    h.render (512);
+    EXPECT_EQ (h.host.count (Kind::end, kLpfResonance), 0);
+    EXPECT_EQ (h.gestures().getGestureCount (kLpfResonance), 1);
+}
+
 TEST (AutomationGestures, UnderVst3MappedMovesReachTheHostOnTheMessageThreadInOrder)
 {
     ScopedWrapperType vst3 (juce::AudioProcessor::wrapperType_VST3);
