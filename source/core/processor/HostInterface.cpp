@@ -76,6 +76,10 @@ void VelmoraAudioProcessor::sendParamChangeMessageToListeners (int index, float 
     if (index < 0 || index >= kNumHostParameters)
         return;
 
+    // Known from now on, also while the value is on its way: the change it reports is
+    // then not announced again.
+    valuesKnownToHost[index] = value;
+
     if (mustForwardToMessageThread())
         guiQueue.queue (&VelmoraAudioProcessor::tellHostValue, this, index, value);
     else
@@ -84,7 +88,6 @@ void VelmoraAudioProcessor::sendParamChangeMessageToListeners (int index, float 
 
 void VelmoraAudioProcessor::tellHostValue (int index, float value)
 {
-    valuesKnownToHost[index] = value;
     juce::AudioProcessor::sendParamChangeMessageToListeners (index, value);
 }
 
@@ -135,6 +138,7 @@ void VelmoraAudioProcessor::tellHostChangedValues()
         // Compared bit for bit, so that a stored NaN is told once rather than every time.
         if (! isSameBits (value, valuesKnownToHost[index]))
         {
+            valuesKnownToHost[index] = value;
             tellHostValue (index, value);
             toldAny = true;
         }

@@ -229,7 +229,7 @@ private:
     bool listenersRegistered = false;
     // Set while an announcement of changed values waits on "GuiCallQueue".
     std::atomic<bool> announcementPending{ false };
-    // The value of each host parameter as the host knows it: the last one it set or was told.
+    // The value of each host parameter as the host knows it: the last one it set or was sent.
     std::atomic<float> valuesKnownToHost[kNumHostParameters];
     // Set for each parameter that changed to a value the host did not know, until announced.
     std::atomic<bool> changedForHost[kNumHostParameters];
