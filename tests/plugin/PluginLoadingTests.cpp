@@ -10,9 +10,14 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <random>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -305,6 +310,18 @@ juce::MemoryBlock wrapPluginChunk (Format format, const juce::MemoryBlock& hostS
     return wrapped;
 }
 
+/** The plug-in's index of the LV2 parameter named by uri, or -1. */
+int getIndexOfLv2Parameter (const juce::String& uri)
+{
+    const auto identifier = uri.fromLastOccurrenceOf (":", false, false);
+
+    for (int index = 0; index < Halvorn::kNumHostParameters; ++index)
+        if (Halvorn::HostParameter::getIdentifier (index) == identifier)
+            return index;
+
+    return -1;
+}
+
 /** The plug-in's index of a parameter of the hosted instance: LV2 hosts name each by
     its identifier and list them in an order of their own; the others keep the index order. */
 int getPluginIndex (Format format, juce::AudioProcessorParameter& parameter, int position)
@@ -313,17 +330,7 @@ int getPluginIndex (Format format, juce::AudioProcessorParameter& parameter, int
         return position;
 
     auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (&parameter);
-
-    if (hosted == nullptr)
-        return -1;
-
-    const auto identifier = hosted->getParameterID().fromLastOccurrenceOf (":", false, false);
-
-    for (int index = 0; index < Halvorn::kNumHostParameters; ++index)
-        if (Halvorn::HostParameter::getIdentifier (index) == identifier)
-            return index;
-
-    return -1;
+    return hosted != nullptr ? getIndexOfLv2Parameter (hosted->getParameterID()) : -1;
 }
 
 /** The plug-in's own state tree, read from the chunk inside the host's state. */
@@ -333,12 +340,11 @@ juce::ValueTree readPluginState (Format format, juce::AudioPluginInstance& plugi
     return juce::ValueTree::readFromData (chunk.getData(), chunk.getSize());
 }
 
-/** The value the plug-in plays of each of its parameters, read from its own state: the
-    current program's values and the master level. */
-std::map<int, float> readPlayedValues (Format format, juce::AudioPluginInstance& plugin)
+/** The value a plug-in with this state plays of each of its parameters: the current
+    program's values and the master level. */
+std::map<int, float> readPlayedValues (const juce::ValueTree& state)
 {
     namespace Ids = Halvorn::StateTreeIds;
-    const auto state = readPluginState (format, plugin);
     const auto program = state.getChildWithName (Ids::presets).getChild (state[Ids::currentProgramIndex]);
     std::map<int, float> played;
 
@@ -347,6 +353,11 @@ std::map<int, float> readPlayedValues (Format format, juce::AudioPluginInstance&
             played[parameter[Ids::tag]] = (float) (double) parameter[Ids::value];
 
     return played;
+}
+
+std::map<int, float> readPlayedValues (Format format, juce::AudioPluginInstance& plugin)
+{
+    return readPlayedValues (readPluginState (format, plugin));
 }
 
 /** Every parameter whose value the host shows differs from the one the plug-in plays, with
@@ -611,5 +622,128 @@ TEST_P (PluginLoadingTest, HostParameterChangeChangesTheSound)
 INSTANTIATE_TEST_SUITE_P (BuiltFormats, PluginLoadingTest, testing::ValuesIn (formatCases),
                           [] (const testing::TestParamInfo<FormatCase>& info)
                           { return std::string (info.param.name); });
+
+//==============================================================================
+// jalv, an LV2 host outside JUCE, runs the LV2 build on a JACK server of the test's own with
+// the dummy driver, in a virtual display of its own, with its generic window, which takes its
+// values from what the plug-in tells it. Its dump of those messages is what the host learns.
+
+/** A JACK server with the dummy driver under a name of its own, for as long as it lives.
+    It is stopped as a user stops it, so that it takes its shared memory with it. */
+class DummyJackServer
+{
+public:
+    DummyJackServer()
+        : name ("velmora-test-" + juce::String (getpid()))
+    {
+        const char* arguments[] = { "jackd", "--no-realtime", "-n", name.toRawUTF8(), "-d", "dummy", "-r", "44100", "-p", "512", nullptr };
+
+        if (posix_spawnp (&process, "jackd", nullptr, nullptr, const_cast<char* const*> (arguments), environ) != 0)
+            process = 0;
+    }
+
+    ~DummyJackServer()
+    {
+        if (process == 0)
+            return;
+
+        kill (process, SIGTERM);
+        waitpid (process, nullptr, 0);
+    }
+
+    const juce::String name;
+
+private:
+    pid_t process = 0;
+};
+
+/** Runs the LV2 build in jalv for a few seconds, with the saved state in stateFolder when one
+    is given, and returns the last value the plug-in told jalv of each parameter, by index. */
+std::map<int, float> runInJalv (const DummyJackServer& jack, const juce::File& stateFolder = {})
+{
+    setenv ("JACK_DEFAULT_SERVER", jack.name.toRawUTF8(), 1);
+    setenv ("LV2_PATH", juce::File (VELMORA_LV2_BUNDLE).getParentDirectory().getFullPathName().toRawUTF8(), 1);
+
+    juce::StringArray command{ "timeout", "6", "xvfb-run", "-a", "stdbuf", "-oL", "jalv.gtk3", "--generic-ui", "--dump" };
+
+    if (stateFolder != juce::File())
+        command.addArray ({ "--load", stateFolder.getFullPathName() });
+
+    command.add (VELMORA_LV2_URI);
+    juce::ChildProcess jalv;
+    std::map<int, float> told;
+
+    if (! jalv.start (command))
+        return told;
+
+    // Each message reads: a patch:Set, its property, then its value.
+    int property = -1;
+
+    for (const auto& line : juce::StringArray::fromLines (jalv.readAllProcessOutput()))
+    {
+        if (line.contains ("patch:property"))
+            property = getIndexOfLv2Parameter (line.fromFirstOccurrenceOf ("<", false, false).upToFirstOccurrenceOf (">", false, false));
+        else if (line.contains ("patch:value") && property >= 0)
+            told[property] = line.fromFirstOccurrenceOf ("\"", false, false).getFloatValue();
+    }
+
+    return told;
+}
+
+/** The parameters whose last value told differs from the one played, with both values. */
+juce::String describeValuesNotTold (const std::map<int, float>& told, const std::map<int, float>& played)
+{
+    juce::StringArray wrong;
+
+    for (const auto& [index, value] : played)
+    {
+        const auto it = told.find (index);
+
+        if (it == told.end() || std::abs (it->second - value) > 1.0e-6f)
+            wrong.add (juce::String (Halvorn::getParameterHostName (index)) + ": told " + (it == told.end() ? juce::String ("nothing") : juce::String (it->second)) + ", plays " + juce::String (value));
+    }
+
+    return wrong.joinIntoString ("\n");
+}
+
+TEST (PluginInJalv, JalvHearsTheValuesOfTheCurrentProgram)
+{
+    if (! juce::File ("/usr/bin/jalv.gtk3").existsAsFile() || ! juce::File ("/usr/bin/jackd").existsAsFile())
+        GTEST_SKIP() << "jalv or jackd is missing: scripts/setup installs them";
+
+    DummyJackServer jack;
+
+    std::map<int, float> freshValues;
+
+    for (int index = 0; index < Halvorn::kNumParameters; ++index)
+        freshValues[index] = Halvorn::HostParameter::getFreshInstanceValue (index);
+
+    EXPECT_EQ (describeValuesNotTold (runInJalv (jack), freshValues), "") << "a fresh instance";
+
+    // A session restored from a save folder of jalv's whose state selects another program.
+    namespace Ids = Halvorn::StateTreeIds;
+    auto plugin = loadPlugin (Format::lv2);
+    ASSERT_NE (plugin, nullptr);
+    auto state = readPluginState (Format::lv2, *plugin);
+    plugin.reset();
+    state.setProperty (Ids::currentProgramIndex, 87, nullptr);
+    juce::MemoryBlock chunk;
+    {
+        juce::MemoryOutputStream stream (chunk, false);
+        state.writeToStream (stream);
+    }
+
+    // The chunk goes where JUCE's LV2 wrapper keeps it, as its base64 text.
+    const auto folder = VelmoraTest::makeUniqueTemporaryFolder ("velmora-jalv-state");
+    ASSERT_TRUE (folder.getChildFile ("state.ttl").replaceWithText ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                                                                    "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                                                                    "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n"
+                                                                    "<> a pset:Preset ;\n"
+                                                                    "\tlv2:appliesTo <" VELMORA_LV2_URI "> ;\n"
+                                                                    "\tstate:state [ <" VELMORA_LV2_URI ":StateString> \"" +
+                                                                    chunk.toBase64Encoding() + "\" ] .\n"));
+    EXPECT_EQ (describeValuesNotTold (runInJalv (jack, folder), readPlayedValues (state)), "") << "after a restore of program 87";
+    folder.deleteRecursively();
+}
 
 } // namespace

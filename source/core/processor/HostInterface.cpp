@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace Halvorn
 {
@@ -94,12 +95,11 @@ void VelmoraAudioProcessor::tellHostValue (int index, float value)
 void VelmoraAudioProcessor::rememberValuesKnownToHost()
 {
     // A host reads the start values when it loads the plug-in, except an LV2 host: it starts
-    // from the defaults of the plug-in's description.
-    const auto& parameters = getParameters();
-
+    // from the defaults of the plug-in's description, or from nothing at all, so it knows no
+    // value until it is told (a NaN, which no value matches bit for bit).
     for (int index = 0; index < kNumHostParameters; ++index)
     {
-        valuesKnownToHost[index] = wrapperType == wrapperType_LV2 ? parameters[index]->getDefaultValue() : getParameter (index);
+        valuesKnownToHost[index] = wrapperType == wrapperType_LV2 ? std::numeric_limits<float>::quiet_NaN() : getParameter (index);
         changedForHost[index] = false;
     }
 }
