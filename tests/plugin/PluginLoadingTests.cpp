@@ -521,11 +521,12 @@ TEST_P (PluginLoadingTest, HostShowsTheValuesOfTheCurrentProgram)
     expectHostShowsPlayedValues ("after a restore of another program");
 }
 
-TEST_P (PluginLoadingTest, ATypedDisplayTextGivesBackItsValue)
-{
-    if (GetParam().format == Format::abi24)
-        GTEST_SKIP() << "JUCE's host of this ABI reads typed numbers itself; Abi24DispatchTest types texts into the plug-in";
+/** The formats whose hosting reads typed texts through the plug-in's parameters; JUCE's host
+    of the 2.4 ABI reads typed numbers itself, and Abi24DispatchTest types texts into that build. */
+using TypedTextTest = PluginLoadingTest;
 
+TEST_P (TypedTextTest, ATypedDisplayTextGivesBackItsValue)
+{
     // The host's own texts: the plug-in's under VST3, the numbers LV2 hosts print.
     for (auto* parameter : getInstrumentParameters (*plugin))
     {
@@ -620,6 +621,10 @@ TEST_P (PluginLoadingTest, HostParameterChangeChangesTheSound)
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltFormats, PluginLoadingTest, testing::ValuesIn (formatCases),
+                          [] (const testing::TestParamInfo<FormatCase>& info)
+                          { return std::string (info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P (BuiltFormats, TypedTextTest, testing::Values (formatCases[0], formatCases[1]),
                           [] (const testing::TestParamInfo<FormatCase>& info)
                           { return std::string (info.param.name); });
 
