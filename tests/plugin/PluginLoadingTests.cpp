@@ -13,8 +13,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -633,67 +637,113 @@ INSTANTIATE_TEST_SUITE_P (BuiltFormats, TypedTextTest, testing::Values (formatCa
 // the dummy driver, in a virtual display of its own, with its generic window, which takes its
 // values from what the plug-in tells it. Its dump of those messages is what the host learns.
 
-/** A JACK server with the dummy driver under a name of its own, for as long as it lives.
-    It is stopped as a user stops it, so that it takes its shared memory with it. */
+/** A program of its own for as long as this object lives; then it is stopped as a user stops
+    it, so that it takes what it made with it. With a pipe, readLine reads its output. */
+class SpawnedProgram
+{
+public:
+    SpawnedProgram (const juce::StringArray& command, bool withPipe)
+    {
+        std::vector<const char*> arguments;
+
+        for (const auto& argument : command)
+            arguments.push_back (argument.toRawUTF8());
+
+        arguments.push_back (nullptr);
+        int ends[2] = { -1, -1 };
+
+        if (withPipe && pipe (ends) != 0)
+            return;
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+
+        if (withPipe)
+        {
+            posix_spawn_file_actions_adddup2 (&actions, ends[1], STDOUT_FILENO);
+            posix_spawn_file_actions_addclose (&actions, ends[0]);
+            posix_spawn_file_actions_addclose (&actions, ends[1]);
+        }
+
+        if (posix_spawnp (&process, arguments[0], &actions, nullptr, const_cast<char* const*> (arguments.data()), environ) != 0)
+            process = 0;
+
+        posix_spawn_file_actions_destroy (&actions);
+
+        if (withPipe)
+        {
+            close (ends[1]);
+            output = ends[0];
+        }
+    }
+
+    ~SpawnedProgram()
+    {
+        if (process != 0)
+        {
+            kill (process, SIGTERM);
+            waitpid (process, nullptr, 0);
+        }
+
+        if (output >= 0)
+            close (output);
+    }
+
+    /** The next line of the output; nothing once the output ends or the deadline (in
+        milliseconds of juce::Time::getMillisecondCounter) has passed. */
+    std::optional<juce::String> readLine (juce::uint32 deadline)
+    {
+        for (;;)
+        {
+            if (const auto end = pending.find ('\n'); end != std::string::npos)
+            {
+                const auto line = pending.substr (0, end);
+                pending.erase (0, end + 1);
+                return juce::String::fromUTF8 (line.data(), (int) line.size());
+            }
+
+            const auto now = juce::Time::getMillisecondCounter();
+            pollfd ready{ output, POLLIN, 0 };
+
+            if (output < 0 || now >= deadline || poll (&ready, 1, (int) (deadline - now)) <= 0)
+                return std::nullopt;
+
+            char buffer[4096];
+            const auto got = read (output, buffer, sizeof (buffer));
+
+            if (got <= 0)
+                return std::nullopt;
+
+            pending.append (buffer, (size_t) got);
+        }
+    }
+
+private:
+    pid_t process = 0;
+    int output = -1;
+    std::string pending;
+};
+
+/** A JACK server with the dummy driver under a name of its own, for as long as it lives. */
 class DummyJackServer
 {
 public:
     DummyJackServer()
         : name ("velmora-test-" + juce::String (getpid()))
+        , server ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "44100", "-p", "512" }, false)
     {
-        const char* arguments[] = { "jackd", "--no-realtime", "-n", name.toRawUTF8(), "-d", "dummy", "-r", "44100", "-p", "512", nullptr };
+        // Up and taking clients before any host starts, however busy the machine is.
+        juce::ChildProcess wait;
 
-        if (posix_spawnp (&process, "jackd", nullptr, nullptr, const_cast<char* const*> (arguments), environ) != 0)
-            process = 0;
-    }
-
-    ~DummyJackServer()
-    {
-        if (process == 0)
-            return;
-
-        kill (process, SIGTERM);
-        waitpid (process, nullptr, 0);
+        if (wait.start (juce::StringArray{ "jack_wait", "--wait", "--server", name, "--timeout", "30" }))
+            wait.waitForProcessToFinish (35000);
     }
 
     const juce::String name;
 
 private:
-    pid_t process = 0;
+    SpawnedProgram server;
 };
-
-/** Runs the LV2 build in jalv for a few seconds, with the saved state in stateFolder when one
-    is given, and returns the last value the plug-in told jalv of each parameter, by index. */
-std::map<int, float> runInJalv (const DummyJackServer& jack, const juce::File& stateFolder = {})
-{
-    setenv ("JACK_DEFAULT_SERVER", jack.name.toRawUTF8(), 1);
-    setenv ("LV2_PATH", juce::File (VELMORA_LV2_BUNDLE).getParentDirectory().getFullPathName().toRawUTF8(), 1);
-
-    juce::StringArray command{ "timeout", "6", "xvfb-run", "-a", "stdbuf", "-oL", "jalv.gtk3", "--generic-ui", "--dump" };
-
-    if (stateFolder != juce::File())
-        command.addArray ({ "--load", stateFolder.getFullPathName() });
-
-    command.add (VELMORA_LV2_URI);
-    juce::ChildProcess jalv;
-    std::map<int, float> told;
-
-    if (! jalv.start (command))
-        return told;
-
-    // Each message reads: a patch:Set, its property, then its value.
-    int property = -1;
-
-    for (const auto& line : juce::StringArray::fromLines (jalv.readAllProcessOutput()))
-    {
-        if (line.contains ("patch:property"))
-            property = getIndexOfLv2Parameter (line.fromFirstOccurrenceOf ("<", false, false).upToFirstOccurrenceOf (">", false, false));
-        else if (line.contains ("patch:value") && property >= 0)
-            told[property] = line.fromFirstOccurrenceOf ("\"", false, false).getFloatValue();
-    }
-
-    return told;
-}
 
 /** The parameters whose last value told differs from the one played, with both values. */
 juce::String describeValuesNotTold (const std::map<int, float>& told, const std::map<int, float>& played)
@@ -711,6 +761,47 @@ juce::String describeValuesNotTold (const std::map<int, float>& told, const std:
     return wrong.joinIntoString ("\n");
 }
 
+/** Runs the LV2 build in jalv, with the saved state in stateFolder when one is given, and
+    returns the last value the plug-in told jalv of each parameter, by index: a second after
+    jalv first holds the played values, or after 45 seconds (a loaded machine starts jalv, its
+    display and the plug-in slowly). */
+std::map<int, float> runInJalv (const DummyJackServer& jack, const std::map<int, float>& played, const juce::File& stateFolder = {})
+{
+    setenv ("JACK_DEFAULT_SERVER", jack.name.toRawUTF8(), 1);
+    setenv ("JACK_NO_START_SERVER", "1", 1);
+    setenv ("LV2_PATH", juce::File (VELMORA_LV2_BUNDLE).getParentDirectory().getFullPathName().toRawUTF8(), 1);
+
+    juce::StringArray command{ "timeout", "60", "xvfb-run", "-a", "stdbuf", "-oL", "jalv.gtk3", "--generic-ui", "--dump" };
+
+    if (stateFolder != juce::File())
+        command.addArray ({ "--load", stateFolder.getFullPathName() });
+
+    command.add (VELMORA_LV2_URI);
+    SpawnedProgram jalv (command, true);
+    std::map<int, float> told;
+    auto deadline = juce::Time::getMillisecondCounter() + 45000;
+    bool holdsPlayedValues = false;
+
+    // Each message reads: a patch:Set, its property, then its value.
+    int property = -1;
+
+    while (const auto line = jalv.readLine (deadline))
+    {
+        if (line->contains ("patch:property"))
+            property = getIndexOfLv2Parameter (line->fromFirstOccurrenceOf ("<", false, false).upToFirstOccurrenceOf (">", false, false));
+        else if (line->contains ("patch:value") && property >= 0)
+            told[property] = line->fromFirstOccurrenceOf ("\"", false, false).getFloatValue();
+
+        if (! holdsPlayedValues && describeValuesNotTold (told, played).isEmpty())
+        {
+            holdsPlayedValues = true;
+            deadline = juce::Time::getMillisecondCounter() + 1000;
+        }
+    }
+
+    return told;
+}
+
 TEST (PluginInJalv, JalvHearsTheValuesOfTheCurrentProgram)
 {
     if (! juce::File ("/usr/bin/jalv.gtk3").existsAsFile() || ! juce::File ("/usr/bin/jackd").existsAsFile())
@@ -723,7 +814,7 @@ TEST (PluginInJalv, JalvHearsTheValuesOfTheCurrentProgram)
     for (int index = 0; index < Halvorn::kNumParameters; ++index)
         freshValues[index] = Halvorn::HostParameter::getFreshInstanceValue (index);
 
-    EXPECT_EQ (describeValuesNotTold (runInJalv (jack), freshValues), "") << "a fresh instance";
+    EXPECT_EQ (describeValuesNotTold (runInJalv (jack, freshValues), freshValues), "") << "a fresh instance";
 
     // A session restored from a save folder of jalv's whose state selects another program.
     namespace Ids = Halvorn::StateTreeIds;
@@ -747,7 +838,8 @@ TEST (PluginInJalv, JalvHearsTheValuesOfTheCurrentProgram)
                                                                     "\tlv2:appliesTo <" VELMORA_LV2_URI "> ;\n"
                                                                     "\tstate:state [ <" VELMORA_LV2_URI ":StateString> \"" +
                                                                     chunk.toBase64Encoding() + "\" ] .\n"));
-    EXPECT_EQ (describeValuesNotTold (runInJalv (jack, folder), readPlayedValues (state)), "") << "after a restore of program 87";
+    const auto played = readPlayedValues (state);
+    EXPECT_EQ (describeValuesNotTold (runInJalv (jack, played, folder), played), "") << "after a restore of program 87";
     folder.deleteRecursively();
 }
 
