@@ -3,13 +3,25 @@
 // and sound.
 
 #include "core/parameters/ParameterTable.h"
+#include "core/processor/HostParameter.h"
+#include "core/state/StateTreeIds.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <random>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -302,6 +314,76 @@ juce::MemoryBlock wrapPluginChunk (Format format, const juce::MemoryBlock& hostS
     return wrapped;
 }
 
+/** The plug-in's index of the LV2 parameter named by uri, or -1. */
+int getIndexOfLv2Parameter (const juce::String& uri)
+{
+    const auto identifier = uri.fromLastOccurrenceOf (":", false, false);
+
+    for (int index = 0; index < Halvorn::kNumHostParameters; ++index)
+        if (Halvorn::HostParameter::getIdentifier (index) == identifier)
+            return index;
+
+    return -1;
+}
+
+/** The plug-in's index of a parameter of the hosted instance: LV2 hosts name each by
+    its identifier and list them in an order of their own; the others keep the index order. */
+int getPluginIndex (Format format, juce::AudioProcessorParameter& parameter, int position)
+{
+    if (format != Format::lv2)
+        return position;
+
+    auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (&parameter);
+    return hosted != nullptr ? getIndexOfLv2Parameter (hosted->getParameterID()) : -1;
+}
+
+/** The plug-in's own state tree, read from the chunk inside the host's state. */
+juce::ValueTree readPluginState (Format format, juce::AudioPluginInstance& plugin)
+{
+    const auto chunk = unwrapPluginChunk (format, getState (plugin));
+    return juce::ValueTree::readFromData (chunk.getData(), chunk.getSize());
+}
+
+/** The value a plug-in with this state plays of each of its parameters: the current
+    program's values and the master level. */
+std::map<int, float> readPlayedValues (const juce::ValueTree& state)
+{
+    namespace Ids = Halvorn::StateTreeIds;
+    const auto program = state.getChildWithName (Ids::presets).getChild (state[Ids::currentProgramIndex]);
+    std::map<int, float> played;
+
+    for (const auto& parameters : { program.getChildWithName (Ids::parameters), state.getChildWithName (Ids::parameters) })
+        for (const auto& parameter : parameters)
+            played[parameter[Ids::tag]] = (float) (double) parameter[Ids::value];
+
+    return played;
+}
+
+std::map<int, float> readPlayedValues (Format format, juce::AudioPluginInstance& plugin)
+{
+    return readPlayedValues (readPluginState (format, plugin));
+}
+
+/** Every parameter whose value the host shows differs from the one the plug-in plays, with
+    both values; empty when the host shows them all. */
+juce::String describeValuesTheHostGetsWrong (Format format, juce::AudioPluginInstance& plugin)
+{
+    const auto played = readPlayedValues (format, plugin);
+    const auto parameters = getInstrumentParameters (plugin);
+    juce::StringArray wrong;
+
+    for (int position = 0; position < parameters.size(); ++position)
+    {
+        const auto index = getPluginIndex (format, *parameters[position], position);
+        const auto it = played.find (index);
+
+        if (it != played.end() && std::abs (parameters[position]->getValue() - it->second) > 1.0e-6f)
+            wrong.add (juce::String (Halvorn::getParameterHostName (index)) + ": host " + juce::String (parameters[position]->getValue()) + ", plays " + juce::String (it->second));
+    }
+
+    return wrong.joinIntoString ("\n");
+}
+
 //==============================================================================
 class PluginLoadingTest : public testing::TestWithParam<FormatCase>
 {
@@ -344,7 +426,13 @@ TEST_P (PluginLoadingTest, ShowsNameBusesAndParameters)
     for (int i = 0; i < parameters.size(); ++i)
     {
         names.push_back (parameters[i]->getName (1024).toStdString());
-        expectedNames.push_back (Halvorn::getParameterHostName (i));
+        juce::String expectedName (Halvorn::getParameterHostName (i));
+
+        // Hosts of the 2.4 ABI give a name 16 bytes.
+        if (GetParam().format == Format::abi24)
+            expectedName = expectedName.substring (0, 15);
+
+        expectedNames.push_back (expectedName.toStdString());
 
         const auto text = parameters[i]->getCurrentValueAsText();
         EXPECT_TRUE (text.isNotEmpty()) << "parameter " << i;
@@ -400,6 +488,57 @@ TEST_P (PluginLoadingTest, StateRestoresWithIdenticalBytes)
         plugin->getCurrentProgramStateInformation (programAgain);
         EXPECT_EQ (programAgain, program);
         EXPECT_EQ (getState (*plugin), saved);
+    }
+}
+
+TEST_P (PluginLoadingTest, HostShowsTheValuesOfTheCurrentProgram)
+{
+    ASSERT_EQ (readPlayedValues (GetParam().format, *plugin).size(), (size_t) Halvorn::kNumParameters);
+
+    // An LV2 host learns values only from the plug-in's change notifications, which reach
+    // it through the blocks that follow.
+    const auto expectHostShowsPlayedValues = [this] (const char* when)
+    {
+        SCOPED_TRACE (when);
+        renderUntil (*plugin, [this]
+                     { return describeValuesTheHostGetsWrong (GetParam().format, *plugin).isEmpty(); });
+        EXPECT_EQ (describeValuesTheHostGetsWrong (GetParam().format, *plugin), "");
+    };
+
+    expectHostShowsPlayedValues ("a fresh instance");
+
+    // A session restore that selects another program.
+    namespace Ids = Halvorn::StateTreeIds;
+    auto state = readPluginState (GetParam().format, *plugin);
+    ASSERT_EQ ((int) state[Ids::currentProgramIndex], 0);
+    state.setProperty (Ids::currentProgramIndex, 87, nullptr);
+    juce::MemoryBlock otherChunk;
+    {
+        juce::MemoryOutputStream stream (otherChunk, false);
+        state.writeToStream (stream);
+    }
+    const auto restored = wrapPluginChunk (GetParam().format, getState (*plugin), otherChunk);
+    plugin->setStateInformation (restored.getData(), (int) restored.getSize());
+    render (*plugin, 2);
+    ASSERT_EQ ((int) readPluginState (GetParam().format, *plugin)[Ids::currentProgramIndex], 87);
+
+    expectHostShowsPlayedValues ("after a restore of another program");
+}
+
+/** The formats whose hosting reads typed texts through the plug-in's parameters; JUCE's host
+    of the 2.4 ABI reads typed numbers itself, and Abi24DispatchTest types texts into that build. */
+using TypedTextTest = PluginLoadingTest;
+
+TEST_P (TypedTextTest, ATypedDisplayTextGivesBackItsValue)
+{
+    // The host's own texts: the plug-in's under VST3, the numbers LV2 hosts print.
+    for (auto* parameter : getInstrumentParameters (*plugin))
+    {
+        for (const float value : { 0.0f, 0.1f, 0.37f, 0.5f, 0.75f, 1.0f })
+        {
+            const auto text = parameter->getText (value, 1024);
+            EXPECT_EQ (parameter->getText (parameter->getValueForText (text), 1024), text) << parameter->getName (1024) << " at " << value;
+        }
     }
 }
 
@@ -488,5 +627,220 @@ TEST_P (PluginLoadingTest, HostParameterChangeChangesTheSound)
 INSTANTIATE_TEST_SUITE_P (BuiltFormats, PluginLoadingTest, testing::ValuesIn (formatCases),
                           [] (const testing::TestParamInfo<FormatCase>& info)
                           { return std::string (info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P (BuiltFormats, TypedTextTest, testing::Values (formatCases[0], formatCases[1]),
+                          [] (const testing::TestParamInfo<FormatCase>& info)
+                          { return std::string (info.param.name); });
+
+//==============================================================================
+// jalv, an LV2 host outside JUCE, runs the LV2 build on a JACK server of the test's own with
+// the dummy driver, in a virtual display of its own, with its generic window, which takes its
+// values from what the plug-in tells it. Its dump of those messages is what the host learns.
+
+/** A program of its own for as long as this object lives; then it is stopped as a user stops
+    it, so that it takes what it made with it. With a pipe, readLine reads its output. */
+class SpawnedProgram
+{
+public:
+    SpawnedProgram (const juce::StringArray& command, bool withPipe)
+    {
+        std::vector<const char*> arguments;
+
+        for (const auto& argument : command)
+            arguments.push_back (argument.toRawUTF8());
+
+        arguments.push_back (nullptr);
+        int ends[2] = { -1, -1 };
+
+        if (withPipe && pipe (ends) != 0)
+            return;
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+
+        if (withPipe)
+        {
+            posix_spawn_file_actions_adddup2 (&actions, ends[1], STDOUT_FILENO);
+            posix_spawn_file_actions_addclose (&actions, ends[0]);
+            posix_spawn_file_actions_addclose (&actions, ends[1]);
+        }
+
+        if (posix_spawnp (&process, arguments[0], &actions, nullptr, const_cast<char* const*> (arguments.data()), environ) != 0)
+            process = 0;
+
+        posix_spawn_file_actions_destroy (&actions);
+
+        if (withPipe)
+        {
+            close (ends[1]);
+            output = ends[0];
+        }
+    }
+
+    ~SpawnedProgram()
+    {
+        if (process != 0)
+        {
+            kill (process, SIGTERM);
+            waitpid (process, nullptr, 0);
+        }
+
+        if (output >= 0)
+            close (output);
+    }
+
+    /** The next line of the output; nothing once the output ends or the deadline (in
+        milliseconds of juce::Time::getMillisecondCounter) has passed. */
+    std::optional<juce::String> readLine (juce::uint32 deadline)
+    {
+        for (;;)
+        {
+            if (const auto end = pending.find ('\n'); end != std::string::npos)
+            {
+                const auto line = pending.substr (0, end);
+                pending.erase (0, end + 1);
+                return juce::String::fromUTF8 (line.data(), (int) line.size());
+            }
+
+            const auto now = juce::Time::getMillisecondCounter();
+            pollfd ready{ output, POLLIN, 0 };
+
+            if (output < 0 || now >= deadline || poll (&ready, 1, (int) (deadline - now)) <= 0)
+                return std::nullopt;
+
+            char buffer[4096];
+            const auto got = read (output, buffer, sizeof (buffer));
+
+            if (got <= 0)
+                return std::nullopt;
+
+            pending.append (buffer, (size_t) got);
+        }
+    }
+
+private:
+    pid_t process = 0;
+    int output = -1;
+    std::string pending;
+};
+
+/** A JACK server with the dummy driver under a name of its own, for as long as it lives. */
+class DummyJackServer
+{
+public:
+    DummyJackServer()
+        : name ("velmora-test-" + juce::String (getpid()))
+        , server ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "44100", "-p", "512" }, false)
+    {
+        // Up and taking clients before any host starts, however busy the machine is.
+        juce::ChildProcess wait;
+
+        if (wait.start (juce::StringArray{ "jack_wait", "--wait", "--server", name, "--timeout", "30" }))
+            wait.waitForProcessToFinish (35000);
+    }
+
+    const juce::String name;
+
+private:
+    SpawnedProgram server;
+};
+
+/** The parameters whose last value told differs from the one played, with both values. */
+juce::String describeValuesNotTold (const std::map<int, float>& told, const std::map<int, float>& played)
+{
+    juce::StringArray wrong;
+
+    for (const auto& [index, value] : played)
+    {
+        const auto it = told.find (index);
+
+        if (it == told.end() || std::abs (it->second - value) > 1.0e-6f)
+            wrong.add (juce::String (Halvorn::getParameterHostName (index)) + ": told " + (it == told.end() ? juce::String ("nothing") : juce::String (it->second)) + ", plays " + juce::String (value));
+    }
+
+    return wrong.joinIntoString ("\n");
+}
+
+/** Runs the LV2 build in jalv, with the saved state in stateFolder when one is given, and
+    returns the last value the plug-in told jalv of each parameter, by index: a second after
+    jalv first holds the played values, or after 45 seconds (a loaded machine starts jalv, its
+    display and the plug-in slowly). */
+std::map<int, float> runInJalv (const DummyJackServer& jack, const std::map<int, float>& played, const juce::File& stateFolder = {})
+{
+    setenv ("JACK_DEFAULT_SERVER", jack.name.toRawUTF8(), 1);
+    setenv ("JACK_NO_START_SERVER", "1", 1);
+    setenv ("LV2_PATH", juce::File (VELMORA_LV2_BUNDLE).getParentDirectory().getFullPathName().toRawUTF8(), 1);
+
+    juce::StringArray command{ "timeout", "60", "xvfb-run", "-a", "stdbuf", "-oL", "jalv.gtk3", "--generic-ui", "--dump" };
+
+    if (stateFolder != juce::File())
+        command.addArray ({ "--load", stateFolder.getFullPathName() });
+
+    command.add (VELMORA_LV2_URI);
+    SpawnedProgram jalv (command, true);
+    std::map<int, float> told;
+    auto deadline = juce::Time::getMillisecondCounter() + 45000;
+    bool holdsPlayedValues = false;
+
+    // Each message reads: a patch:Set, its property, then its value.
+    int property = -1;
+
+    while (const auto line = jalv.readLine (deadline))
+    {
+        if (line->contains ("patch:property"))
+            property = getIndexOfLv2Parameter (line->fromFirstOccurrenceOf ("<", false, false).upToFirstOccurrenceOf (">", false, false));
+        else if (line->contains ("patch:value") && property >= 0)
+            told[property] = line->fromFirstOccurrenceOf ("\"", false, false).getFloatValue();
+
+        if (! holdsPlayedValues && describeValuesNotTold (told, played).isEmpty())
+        {
+            holdsPlayedValues = true;
+            deadline = juce::Time::getMillisecondCounter() + 1000;
+        }
+    }
+
+    return told;
+}
+
+TEST (PluginInJalv, JalvHearsTheValuesOfTheCurrentProgram)
+{
+    if (! juce::File ("/usr/bin/jalv.gtk3").existsAsFile() || ! juce::File ("/usr/bin/jackd").existsAsFile())
+        GTEST_SKIP() << "jalv or jackd is missing: scripts/setup installs them";
+
+    DummyJackServer jack;
+
+    std::map<int, float> freshValues;
+
+    for (int index = 0; index < Halvorn::kNumParameters; ++index)
+        freshValues[index] = Halvorn::HostParameter::getFreshInstanceValue (index);
+
+    EXPECT_EQ (describeValuesNotTold (runInJalv (jack, freshValues), freshValues), "") << "a fresh instance";
+
+    // A session restored from a save folder of jalv's whose state selects another program.
+    namespace Ids = Halvorn::StateTreeIds;
+    auto plugin = loadPlugin (Format::lv2);
+    ASSERT_NE (plugin, nullptr);
+    auto state = readPluginState (Format::lv2, *plugin);
+    plugin.reset();
+    state.setProperty (Ids::currentProgramIndex, 87, nullptr);
+    juce::MemoryBlock chunk;
+    {
+        juce::MemoryOutputStream stream (chunk, false);
+        state.writeToStream (stream);
+    }
+
+    // The chunk goes where JUCE's LV2 wrapper keeps it, as its base64 text.
+    const auto folder = VelmoraTest::makeUniqueTemporaryFolder ("velmora-jalv-state");
+    ASSERT_TRUE (folder.getChildFile ("state.ttl").replaceWithText ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                                                                    "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                                                                    "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n"
+                                                                    "<> a pset:Preset ;\n"
+                                                                    "\tlv2:appliesTo <" VELMORA_LV2_URI "> ;\n"
+                                                                    "\tstate:state [ <" VELMORA_LV2_URI ":StateString> \"" +
+                                                                    chunk.toBase64Encoding() + "\" ] .\n"));
+    const auto played = readPlayedValues (state);
+    EXPECT_EQ (describeValuesNotTold (runInJalv (jack, played, folder), played), "") << "after a restore of program 87";
+    folder.deleteRecursively();
+}
 
 } // namespace

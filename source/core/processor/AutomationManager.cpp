@@ -84,12 +84,23 @@ void AutomationManager::endAllParameterChangeGestures (juce::AudioProcessor* pro
         queue.call (&AutomationManager::endAllParameterChangeGesturesInternal, this, processor);
 }
 
+bool AutomationManager::hasEditorGesture (const State& counts, int index) noexcept
+{
+    // A running timer stands for the one gesture of the mapped controllers; the rest are the editor's.
+    return counts.gestureCount[index] > (counts.autoEndSamples[index] > 0 ? 1 : 0);
+}
+
 void AutomationManager::beginParameterChangeGestureInternal (juce::AudioProcessor* processor, int index, bool autoEnd)
 {
     if (! isValidIndex (index))
         return;
 
     vf::ConcurrentState<State>::WriteAccess access (state);
+
+    // The editor holds one gesture on a parameter at a time: a begin while its gesture is
+    // open means that the end of that one never came, and the host keeps the one it has.
+    if (! autoEnd && hasEditorGesture (*access, index))
+        return;
 
     if (access->gestureCount[index] == 0)
         tellHost (processor, index, true);
@@ -114,7 +125,10 @@ void AutomationManager::endParameterChangeGestureInternal (juce::AudioProcessor*
         return;
 
     vf::ConcurrentState<State>::WriteAccess access (state);
-    endParameterChangeGestureInternalWithAccess (processor, index, access);
+
+    // Only an editor gesture ends here; the mapped controllers' one ends by itself.
+    if (hasEditorGesture (*access, index))
+        endParameterChangeGestureInternalWithAccess (processor, index, access);
 }
 
 void AutomationManager::endParameterChangeGestureInternalWithAccess (juce::AudioProcessor* processor, int index,

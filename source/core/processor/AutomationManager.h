@@ -52,19 +52,24 @@ public:
     virtual void process (juce::AudioProcessor* processor, int numSamples);
 
     /** Begins a gesture on index: at once on the bound queue's thread, otherwise posted there.
-        With autoEnd the gesture ends by itself; a running one is re-armed, not counted again. */
+        With autoEnd the gesture ends by itself; a running one is re-armed, not counted again.
+        Without, it is the editor's, which holds at most one per parameter: a begin while one
+        is open changes nothing, so a gesture whose end never came is closed by the next end. */
     virtual void beginParameterChangeGesture (juce::AudioProcessor* processor, int index, bool autoEnd);
 
-    /** Ends one gesture on index: at once on the bound queue's thread, otherwise posted there. */
+    /** Ends the editor's gesture on index, if one is open: at once on the bound queue's
+        thread, otherwise posted there. */
     virtual void endParameterChangeGesture (juce::AudioProcessor* processor, int index);
 
     /** Ends every open gesture: at once on the bound queue's thread, otherwise posted there. */
     virtual void endAllParameterChangeGestures (juce::AudioProcessor* processor);
 
-    /** Counts a gesture on index and tells the host when it is the first one. */
+    /** Counts a gesture on index and tells the host when it is the first one; an editor
+        gesture is counted only when the editor has none open on index. */
     virtual void beginParameterChangeGestureInternal (juce::AudioProcessor* processor, int index, bool autoEnd);
 
-    /** Ends one gesture on index and tells the host when it was the last one. */
+    /** Ends the editor's gesture on index, when it has one open, and tells the host when it
+        was the last gesture. */
     virtual void endParameterChangeGestureInternal (juce::AudioProcessor* processor, int index);
 
     /** The end of one gesture with the write access already held. An end without an open
@@ -87,6 +92,7 @@ private:
         return index >= 0 && index < numParameters;
     }
 
+    static bool hasEditorGesture (const State& counts, int index) noexcept;
     static void tellHost (juce::AudioProcessor* processor, int index, bool begins);
 
     const int numParameters;

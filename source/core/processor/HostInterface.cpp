@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace Halvorn
 {
@@ -76,6 +77,10 @@ void VelmoraAudioProcessor::sendParamChangeMessageToListeners (int index, float 
     if (index < 0 || index >= kNumHostParameters)
         return;
 
+    // Known from now on, also while the value is on its way: the change it reports is
+    // then not announced again.
+    valuesKnownToHost[index] = value;
+
     if (mustForwardToMessageThread())
         guiQueue.queue (&VelmoraAudioProcessor::tellHostValue, this, index, value);
     else
@@ -84,36 +89,56 @@ void VelmoraAudioProcessor::sendParamChangeMessageToListeners (int index, float 
 
 void VelmoraAudioProcessor::tellHostValue (int index, float value)
 {
-    valuesKnownToHost[index] = value;
     juce::AudioProcessor::sendParamChangeMessageToListeners (index, value);
 }
 
 void VelmoraAudioProcessor::rememberValuesKnownToHost()
 {
+    // A host reads the start values when it loads the plug-in, except an LV2 host: it starts
+    // from the defaults of the plug-in's description, or from nothing at all, so it knows no
+    // value until it is told (a NaN, which no value matches bit for bit).
     for (int index = 0; index < kNumHostParameters; ++index)
-        valuesKnownToHost[index] = getParameter (index);
+    {
+        valuesKnownToHost[index] = wrapperType == wrapperType_LV2 ? std::numeric_limits<float>::quiet_NaN() : getParameter (index);
+        changedForHost[index] = false;
+    }
 }
 
-void VelmoraAudioProcessor::announceAllValuesToHost()
+void VelmoraAudioProcessor::parameterChanged (int index, float value)
 {
-    if (! allValuesAnnouncementPending.exchange (true))
-        guiQueue.queue (&VelmoraAudioProcessor::tellHostAllValues, this);
+    // Every change reaches the processor here, whatever made it: a restore, the program-change
+    // fade, an edit. Registering gives the present values, which a fresh LV2 host lacks.
+    if (index < 0 || index >= kNumHostParameters || isSameBits (value, valuesKnownToHost[index]))
+        return;
+
+    changedForHost[index] = true;
+    announceChangedValuesToHost();
 }
 
-void VelmoraAudioProcessor::tellHostAllValues()
+void VelmoraAudioProcessor::announceChangedValuesToHost()
+{
+    if (! announcementPending.exchange (true))
+        guiQueue.queue (&VelmoraAudioProcessor::tellHostChangedValues, this);
+}
+
+void VelmoraAudioProcessor::tellHostChangedValues()
 {
     // Cleared first: a change made while the values are read is announced again.
-    allValuesAnnouncementPending = false;
+    announcementPending = false;
 
     bool toldAny = false;
 
     for (int index = 0; index < kNumHostParameters; ++index)
     {
+        if (! changedForHost[index].exchange (false))
+            continue;
+
         const auto value = getParameter (index);
 
         // Compared bit for bit, so that a stored NaN is told once rather than every time.
         if (! isSameBits (value, valuesKnownToHost[index]))
         {
+            valuesKnownToHost[index] = value;
             tellHostValue (index, value);
             toldAny = true;
         }

@@ -20,7 +20,6 @@ VelmoraAudioProcessor::VelmoraAudioProcessor()
     , midiProcessor (audioQueue)
     , automationManager (kNumParameters, audioQueue)
     , state (VelmoraPresetProvider(), audioQueue)
-    , stateListenerAdapter (*this)
 {
     userDataFolder = SettingsFolder::open();
     readDefaultBank();
@@ -34,7 +33,6 @@ VelmoraAudioProcessor::VelmoraAudioProcessor()
     for (int index = 0; index < kNumHostParameters; ++index)
         addParameter (new HostParameter (*this, index));
 
-    // A host reads the start values when it loads the plug-in.
     rememberValuesKnownToHost();
 
     synthesizer.addVoice (new VelmoraVoice());
@@ -97,7 +95,6 @@ void VelmoraAudioProcessor::registerListeners()
     if (voice != nullptr)
         state.getProgramChangeManager().addListener (voice, audioQueue);
 
-    state.addListener (&stateListenerAdapter, audioQueue);
     listenersRegistered = true;
 }
 
@@ -122,7 +119,6 @@ void VelmoraAudioProcessor::unregisterListeners()
     if (voice != nullptr)
         state.getProgramChangeManager().removeListener (voice);
 
-    state.removeListener (&stateListenerAdapter);
     listenersRegistered = false;
 }
 
@@ -228,10 +224,6 @@ bool VelmoraAudioProcessor::hasEditor() const
 float VelmoraAudioProcessor::getSampleRate() const
 {
     return (float) juce::AudioProcessor::getSampleRate();
-}
-
-void VelmoraAudioProcessor::parameterChanged (int, float)
-{
 }
 
 std::shared_ptr<ParamConvert> VelmoraAudioProcessor::getParamConvert (int index) const

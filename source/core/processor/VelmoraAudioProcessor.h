@@ -35,36 +35,6 @@ class VelmoraAudioProcessor : public juce::AudioProcessor,
                               public AutomationManager::Host
 {
 public:
-    /** Registered with the state on "Audio" while the processor is prepared. A new current
-        program or a restored state has just put its values into the parameter objects, so
-        the host is told all values again; the other notifications change no value. */
-    class PluginStateListenerAdapter : public PluginState::Listener
-    {
-    public:
-        explicit PluginStateListenerAdapter (VelmoraAudioProcessor& processor) noexcept
-            : owner (processor)
-        {
-        }
-
-        void currentProgramChanged (int) override
-        {
-            owner.announceAllValuesToHost();
-        }
-        void stateChanged (juce::ValueTree) override
-        {
-            owner.announceAllValuesToHost();
-        }
-        void programChanged (int, juce::ValueTree) override
-        {
-        }
-        void programMetadataChanged (int, juce::String, juce::String) override
-        {
-        }
-
-    private:
-        VelmoraAudioProcessor& owner;
-    };
-
     /** Tempo assumed when the host reports none, in beats per minute. */
     static constexpr double kDefaultTempo = 120.0;
     /** Slowest tempo the voice is given. */
@@ -115,12 +85,12 @@ public:
     using juce::AudioProcessor::getParameterName;
     using juce::AudioProcessor::getParameterText;
 
-    /** Has every host parameter whose present value differs from the last one the host set
-        or was told sent to the host listeners from the message thread, so that hosts which
-        keep their own copy of the values (LV2 hosts, generic editors) show what a restore or
-        program change loaded. Any thread; never waits, and a burst of calls gives one
-        announcement. */
-    void announceAllValuesToHost();
+    /** Has every host parameter that changed since the last announcement, and whose value
+        now differs from the last one the host set or was told, sent to the host listeners
+        from the message thread, so that hosts which keep their own copy of the values (LV2
+        hosts, generic editors) show what a restore, a program change or an edit loaded.
+        Any thread; never waits, and a burst of calls gives one announcement. */
+    void announceChangedValuesToHost();
 
     /** Tells the host listeners, last registered first, of a value the host did not set
         itself (the editor's edits, the MIDI mapping). Under the VST3 wrapper, calls off the
@@ -194,7 +164,8 @@ public:
     float getSampleRate() const override;
     /** The value of parameter index, read under its lock; 0 outside 0..121. */
     float getParameter (int index) const override;
-    /** The processor listens to every parameter and ignores what it hears. */
+    /** The processor listens to every parameter while it is prepared: a value the host
+        does not know yet is announced to it. */
     void parameterChanged (int index, float value) override;
 
     void hostGestureBegan (int index) override;
@@ -226,7 +197,6 @@ public:
     MidiProcessor midiProcessor;
     AutomationManager automationManager;
     PluginProcessorState state;
-    PluginStateListenerAdapter stateListenerAdapter;
     /** The settings folder with a trailing separator, or empty when there is none. */
     juce::String userDataFolder;
 
@@ -249,7 +219,7 @@ private:
     void tellHostGestureBegan (int index);
     void tellHostGestureEnded (int index);
     void tellHostValue (int index, float value);
-    void tellHostAllValues();
+    void tellHostChangedValues();
     void rememberValuesKnownToHost();
 
     /** Brings a state that is about to be applied into shape: false (leave the state alone)
@@ -259,10 +229,12 @@ private:
 
     // prepareToPlay may come again without releaseResources; the listeners are registered once.
     bool listenersRegistered = false;
-    // Set while an announcement of all values waits on "GuiCallQueue".
-    std::atomic<bool> allValuesAnnouncementPending{ false };
-    // The value of each host parameter as the host knows it: the last one it set or was told.
+    // Set while an announcement of changed values waits on "GuiCallQueue".
+    std::atomic<bool> announcementPending{ false };
+    // The value of each host parameter as the host knows it: the last one it set or was sent.
     std::atomic<float> valuesKnownToHost[kNumHostParameters];
+    // Set for each parameter that changed to a value the host did not know, until announced.
+    std::atomic<bool> changedForHost[kNumHostParameters];
 
     // Held by every block and by requests run while the host runs none. The audio thread
     // only tries it: a block that finds it taken plays silence rather than wait.

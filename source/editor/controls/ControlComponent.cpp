@@ -194,7 +194,14 @@ bool ControlComponent::updateEditByDrag()
     if (step == 0.0f)
         return false;
 
-    setValue (getValue() + step);
+    const float before = getValue();
+    setValue (before + step);
+
+    // Past the end of the range the value stays: the movement is used up, so that turning
+    // back moves the value at once, but there is no change to tell anyone of.
+    if (getValue() == before)
+        return true;
+
     return ControlComponent::updateEdit();
 }
 

@@ -67,7 +67,8 @@ protected:
 
     /** The drag step rule of knobs and micro controls: the vertical offset, scaled by the
         sensitivity (and the zoom while zooming), snapped by the quantiser. Returns false
-        and changes nothing when the step comes out as zero. */
+        and changes nothing when the step comes out as zero; a step past the end of the range
+        that leaves the value where it is returns true and tells nobody. */
     bool updateEditByDrag();
 
 private:

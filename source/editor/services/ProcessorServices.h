@@ -72,9 +72,10 @@ public:
     virtual juce::String getProgramName (int index) = 0;
 
     //==============================================================================
-    /** Tells the host's listeners a new value at once, on the calling thread; an index
-        outside the host parameters does nothing. No parameter object changes. */
-    virtual void sendParamChangeMessageToListeners (int index, float value) = 0;
+    /** Tells the host's listeners a value of the edit gesture on index. It travels through
+        the "Audio" queue behind the gesture's begin, so the host hears the begin, the values
+        and the end in that order. No parameter object changes. */
+    virtual void sendGestureValue (int index, float value) = 0;
 
     /** Opens an edit gesture on index through the automation-gesture manager; reaches the
         host when the next block drains the "Audio" queue. */

@@ -57,9 +57,9 @@ juce::String ProcessorServicesForVelmora::getProgramName (int index)
     return processor.getProgramName (index);
 }
 
-void ProcessorServicesForVelmora::sendParamChangeMessageToListeners (int index, float value)
+void ProcessorServicesForVelmora::sendGestureValue (int index, float value)
 {
-    processor.sendParamChangeMessageToListeners (index, value);
+    processor.audioQueue.call (&VelmoraAudioProcessor::sendParamChangeMessageToListeners, &processor, index, value);
 }
 
 void ProcessorServicesForVelmora::beginParameterChangeGesture (int index)

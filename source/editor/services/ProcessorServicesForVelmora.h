@@ -25,7 +25,7 @@ public:
     juce::String getParameterName (int index) override;
     juce::String getProgramName (int index) override;
 
-    void sendParamChangeMessageToListeners (int index, float value) override;
+    void sendGestureValue (int index, float value) override;
     void beginParameterChangeGesture (int index) override;
     void endParameterChangeGesture (int index) override;
 

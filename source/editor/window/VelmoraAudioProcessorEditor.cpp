@@ -100,6 +100,12 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
 VelmoraAudioProcessorEditor::~VelmoraAudioProcessorEditor()
 {
     juce::PopupMenu::dismissAllActiveMenus();
+
+    // A knob held or a value menu open as the window closes: its end will never come.
+    for (int tag = 0; tag < kNumParameters; ++tag)
+        if (openGestures[(size_t) tag])
+            processor->endParameterChangeGesture (tag);
+
     programBrowser.setListener (nullptr);
 
     editorState.removeListener (this);
@@ -189,8 +195,13 @@ void VelmoraAudioProcessorEditor::controlBeginEdit (ControlComponent* control)
     if (! isParameterTag (tag))
         return;
 
-    processor->sendParamChangeMessageToListeners (tag, control->getValue());
-    processor->beginParameterChangeGesture (tag);
+    if (! openGestures[(size_t) tag])
+    {
+        openGestures.set ((size_t) tag);
+        processor->beginParameterChangeGesture (tag);
+    }
+
+    processor->sendGestureValue (tag, control->getValue());
 }
 
 void VelmoraAudioProcessorEditor::controlValueChanged (ControlComponent* control)
@@ -201,7 +212,7 @@ void VelmoraAudioProcessorEditor::controlValueChanged (ControlComponent* control
         return;
 
     const float value = control->getValue();
-    processor->sendParamChangeMessageToListeners (tag, value);
+    processor->sendGestureValue (tag, value);
     updateChanged (tag, value);
 
     // The control writes its parameter right after this call.
@@ -212,9 +223,10 @@ void VelmoraAudioProcessorEditor::controlEndEdit (ControlComponent* control)
 {
     const int tag = control->getTag();
 
-    if (! isParameterTag (tag))
+    if (! isParameterTag (tag) || ! openGestures[(size_t) tag])
         return;
 
+    openGestures.reset ((size_t) tag);
     processor->endParameterChangeGesture (tag);
 }
 

@@ -25,6 +25,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <bitset>
 #include <memory>
 
 namespace Halvorn
@@ -308,6 +309,8 @@ private:
     std::unique_ptr<ProgramManagerDelegate> programDelegate;
     std::array<std::unique_ptr<CustomControl>, kNumParameters> controls;
     std::array<std::unique_ptr<ParamDisplay>, kNumParameters> displays;
+    // The parameters on which a control's gesture has begun and not yet ended.
+    std::bitset<kNumParameters> openGestures;
     juce::ImageComponent background;
     CustomButton previousProgramButton{ {} };
     CustomButton nextProgramButton{ {} };

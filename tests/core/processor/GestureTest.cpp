@@ -6,6 +6,7 @@ using namespace Halvorn;
 using Kind = VelmoraTest::HostListener::Kind;
 using VelmoraTest::controller;
 using VelmoraTest::ProcessorHarness;
+using VelmoraTest::ScopedWrapperType;
 
 namespace
 {
@@ -124,21 +125,36 @@ TEST (AutomationGestures, IgnoresUnpairedEndsAndIndicesOutsideTheParameters)
     EXPECT_EQ (h.gestures().getAutoEndSamples (kLpfResonance), 0);
 }
 
-namespace
+TEST (AutomationGestures, AnEditorBeginNeverEndedIsClosedByTheNextEditorGesture)
 {
-/** Makes the processors built in its lifetime believe they run inside the given wrapper. */
-struct ScopedWrapperType
-{
-    explicit ScopedWrapperType (juce::AudioProcessor::WrapperType type)
-    {
-        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-    }
+    GestureHarness h;
+    auto* p = h.processor.get();
 
-    ~ScopedWrapperType()
-    {
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    }
-};
+    // A window that went away in the middle of a gesture.
+    h.gestures().beginParameterChangeGesture (p, kDrive, false);
+    h.render (512);
+    EXPECT_EQ (h.gestures().getGestureCount (kDrive), 1);
+
+    h.gestures().beginParameterChangeGesture (p, kDrive, false);
+    h.gestures().endParameterChangeGesture (p, kDrive);
+    h.render (512);
+    EXPECT_EQ (h.host.count (Kind::begin, kDrive), 1);
+    EXPECT_EQ (h.host.count (Kind::end, kDrive), 1);
+    EXPECT_EQ (h.gestures().getGestureCount (kDrive), 0);
+
+    // From then on the host hears every gesture.
+    h.gestures().beginParameterChangeGesture (p, kDrive, false);
+    h.gestures().endParameterChangeGesture (p, kDrive);
+    h.render (512);
+    EXPECT_EQ (h.host.count (Kind::begin, kDrive), 2);
+    EXPECT_EQ (h.host.count (Kind::end, kDrive), 2);
+
+    // An editor end does not close the gesture of a mapped controller.
+    h.render (512, fiveMoves());
+    h.gestures().endParameterChangeGesture (p, kLpfResonance);
+    h.render (512);
+    EXPECT_EQ (h.host.count (Kind::end, kLpfResonance), 0);
+    EXPECT_EQ (h.gestures().getGestureCount (kLpfResonance), 1);
 }
 
 TEST (AutomationGestures, UnderVst3MappedMovesReachTheHostOnTheMessageThreadInOrder)

@@ -110,6 +110,33 @@ TEST (VelmoraAudioProcessor, PublishesOneHostParameterPerIndexWithStableSymbols)
     EXPECT_EQ (parameters[kHpfEnvSyncRelease]->getName (8), juce::String (p.getParameterName (kHpfEnvSyncRelease)).substring (0, 8));
 }
 
+TEST (HostParameter, CutsTextsToAByteBufferOnACharacterBoundary)
+{
+    struct Case
+    {
+        const char* text;
+        int bufferSize;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { "Vibra: DELAY (synced)", 16, "Vibra: DELAY (s" },
+        { "Osc: TRIG", 16, "Osc: TRIG" },
+        { "exactly fifteen", 16, "exactly fifteen" },
+        { "abcdefghijklmn\xc3\xa9", 16, "abcdefghijklmn" },        // the two-byte letter would leave no room
+        { "abcdefghijklm\xc3\xa9x", 16, "abcdefghijklm\xc3\xa9" }, // fifteen bytes with the letter
+        { "", 16, "" },
+        { "x", 1, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto cut = HostParameter::cutToBuffer (juce::String::fromUTF8 (c.text), c.bufferSize);
+        EXPECT_EQ (cut, juce::String::fromUTF8 (c.expected)) << c.text;
+        EXPECT_LT ((int) cut.getNumBytesAsUTF8(), c.bufferSize) << c.text;
+    }
+}
+
 TEST (VelmoraAudioProcessor, StartsFromTheFirstFactoryPreset)
 {
     ProcessorHarness harness;
@@ -209,6 +236,40 @@ TEST (VelmoraAudioProcessor, DisplayTextsFollowTheSyncSwitches)
     EXPECT_EQ (VelmoraStringConvert (kLfo1DelayTime, &p).convert (delay), syncedText);
 }
 
+TEST (VelmoraAudioProcessor, ATypedTextGivesTheValueThatShowsIt)
+{
+    ProcessorHarness harness;
+    auto& p = *harness.processor;
+    const auto& parameters = p.getParameters();
+
+    struct Case
+    {
+        int index;
+        const char* typed;
+        const char* shown;
+    };
+
+    const Case cases[] = {
+        { kDrive, "45%", "45%" },
+        { kLfo1SyncRate, "1/8", "1/8" },
+        { kEq1Type, "High shelf", "High shelf" },
+        { kEq2Frq, "640Hz", "640Hz" },
+        { kEq2Frq, "640", "640Hz" },
+        { kMasterLevel, "-6.0dB", "-6.0dB" },
+        { kMasterLevel, "-6.0", "-6.0dB" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* parameter = parameters[c.index];
+        EXPECT_EQ (parameter->getText (parameter->getValueForText (c.typed), 100), c.shown) << c.typed;
+    }
+
+    // A text that cannot be read leaves the value where it is.
+    EXPECT_EQ (parameters[kDrive]->getValueForText ("loud"), p.getParameter (kDrive));
+    EXPECT_EQ (parameters[kEq1Type]->getValueForText ("12dB"), p.getParameter (kEq1Type));
+}
+
 TEST (VelmoraAudioProcessor, SendsEditorValuesToTheHostListenersLastRegisteredFirst)
 {
     ProcessorHarness harness;
@@ -253,4 +314,110 @@ TEST (VelmoraAudioProcessor, SendsEditorValuesToTheHostListenersLastRegisteredFi
     p.removeListener (&first);
     p.removeListener (&second);
     p.removeListener (&third);
+}
+
+namespace
+{
+/** A host that keeps its own copy of the values, as an LV2 host does: it starts from the
+    defaults of the plug-in's description and takes every value it is told. */
+struct HostCopy : public juce::AudioProcessorListener
+{
+    explicit HostCopy (juce::AudioProcessor& processor)
+    {
+        for (auto* parameter : processor.getParameters())
+            values.push_back (parameter->getDefaultValue());
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        values.at ((size_t) index) = value;
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override
+    {
+    }
+
+    /** The parameters whose value the host shows differs from the one the plug-in plays. */
+    juce::StringArray describeWrongValues (const VelmoraAudioProcessor& processor) const
+    {
+        juce::StringArray wrong;
+
+        for (int index = 0; index < kNumHostParameters; ++index)
+            if (values[(size_t) index] != processor.getParameter (index))
+                wrong.add (juce::String (getParameterHostName (index)) + ": host " + juce::String (values[(size_t) index]) + ", plays " + juce::String (processor.getParameter (index)));
+
+        return wrong;
+    }
+
+    std::vector<float> values;
+};
+
+/** Runs blocks and the message loop long enough for a program-change fade to finish and
+    for every announcement to reach the host. */
+void renderAndDeliver (ProcessorHarness& harness)
+{
+    for (int block = 0; block < 20; ++block)
+    {
+        harness.render (512);
+        ProcessorHarness::runMessageLoop (5);
+    }
+
+    ProcessorHarness::runMessageLoop();
+}
+}
+
+TEST (VelmoraAudioProcessor, UnderLv2TheHostsCopyFollowsEveryValueThePluginPlays)
+{
+    VelmoraTest::ScopedWrapperType lv2 (juce::AudioProcessor::wrapperType_LV2);
+    ProcessorHarness harness;
+
+    // A default bank whose first program is not the factory's.
+    auto bank = harness.processor->state.getBankTree();
+    bank.moveChild (87, 0, nullptr);
+    ASSERT_TRUE (PluginState::write (bank, harness.home.getSettingsFolder().getChildFile ("default.vmbank")));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (ProcessorHarness&)> act;
+    };
+
+    const Case cases[] = {
+        { "a fresh instance", [] (ProcessorHarness&) {} },
+        { "a program chosen in the window", [] (ProcessorHarness& h)
+          { h.processor->state.getProgramChangeManager().setTargetProgram (5); } },
+        { "a restored state", [] (ProcessorHarness& h)
+          {
+              auto state = h.processor->state.copyState();
+              state.setProperty ("currentProgramIndex", 200, nullptr);
+              juce::MemoryBlock chunk;
+              juce::MemoryOutputStream stream (chunk, false);
+              state.writeToStream (stream);
+              stream.flush();
+              h.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+          } },
+    };
+
+    for (const bool withDefaultBank : { false, true })
+    {
+        if (! withDefaultBank)
+            harness.home.getSettingsFolder().getChildFile ("default.vmbank").moveFileTo (harness.home.getFolder().getChildFile ("bank"));
+        else
+            harness.home.getFolder().getChildFile ("bank").moveFileTo (harness.home.getSettingsFolder().getChildFile ("default.vmbank"));
+
+        harness.processor = std::make_unique<VelmoraAudioProcessor>();
+        auto& p = *harness.processor;
+        HostCopy host (p);
+        p.addListener (&host);
+        harness.prepare();
+
+        for (const auto& c : cases)
+        {
+            c.act (harness);
+            renderAndDeliver (harness);
+            EXPECT_EQ (host.describeWrongValues (p).joinIntoString ("\n"), "") << c.what << (withDefaultBank ? ", with a default bank" : "");
+        }
+
+        p.removeListener (&host);
+    }
 }

@@ -70,6 +70,20 @@ private:
     bool hadHome = false, hadXdg = false;
 };
 
+/** Makes the processors built in its lifetime believe they run inside the given wrapper. */
+struct ScopedWrapperType
+{
+    explicit ScopedWrapperType (juce::AudioProcessor::WrapperType type)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+    }
+
+    ~ScopedWrapperType()
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    }
+};
+
 /** What a host's listener hears from a processor, in order. */
 struct HostListener : public juce::AudioProcessorListener
 {

@@ -414,7 +414,7 @@ TEST_F (EditorWindowTest, DragUp100Pixels_TakesAKnobAcrossItsRange_HostHearsBegi
     settle();
 
     EXPECT_EQ (editor->getControl (index)->getValue(), 1.0f);
-    const juce::StringArray expected{ "value 20 0", "begin 20", "value 20 1", "end 20" };
+    const juce::StringArray expected{ "begin 20", "value 20 0", "value 20 1", "end 20" };
     EXPECT_EQ (rig.takeHostLog().joinIntoString (" | "), expected.joinIntoString (" | "));
 
     // The parameter takes the value at the next block and tells the display.
@@ -424,6 +424,91 @@ TEST_F (EditorWindowTest, DragUp100Pixels_TakesAKnobAcrossItsRange_HostHearsBegi
                                 { auto& copy = editor->getEditorState();
                                   return copy.getProgramParameterValue (copy.getCurrentProgramIndex(), index) == 1.0f; }));
     EXPECT_EQ (editor->getDisplay (index)->getText(), editor->getStringConvert (index)->convert (1.0f));
+}
+
+TEST_F (EditorWindowTest, DragPastTheEnd_TellsTheHostTheEndValueOnce)
+{
+    const int index = kLpfResonance;
+    setFromProcessor (index, 0.9f);
+    const auto start = centreOf (index);
+    EditorTest::MouseOnPeer mouse (*editor);
+    rig.takeHostLog();
+
+    mouse.press (start, EditorTest::leftButton);
+
+    for (const int dy : { -20, -40, -60, -80 })
+        mouse.dragTo (start.translated (0, dy), EditorTest::leftButton);
+
+    EXPECT_EQ (editor->getControl (index)->getValue(), 1.0f);
+
+    // Turning back leaves the end at once.
+    mouse.dragTo (start.translated (0, -70), EditorTest::leftButton);
+    mouse.release (start.translated (0, -70));
+    settle();
+    EXPECT_LT (editor->getControl (index)->getValue(), 1.0f);
+
+    const auto log = rig.takeHostLog();
+    const auto described = log.joinIntoString (" | ");
+    int endValues = 0;
+
+    for (const auto& line : log)
+        endValues += line == "value 20 1" ? 1 : 0;
+
+    EXPECT_EQ (endValues, 1) << described;
+    EXPECT_EQ (log[0], "begin 20") << described;
+    EXPECT_EQ (log.size() - log.indexOf ("value 20 1"), 3) << "the end value, the one back from it, the end: " << described;
+    EXPECT_EQ (log[log.size() - 1], "end 20") << described;
+}
+
+TEST_F (EditorWindowTest, ClosingTheWindow_EndsEveryGestureItBegan)
+{
+    const auto reopen = [this]
+    {
+        editor = rig.createEditor();
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        settle();
+    };
+
+    // A knob still held when the window closes.
+    {
+        EditorTest::MouseOnPeer mouse (*editor);
+        rig.takeHostLog();
+        mouse.press (centreOf (kLpfResonance), EditorTest::leftButton);
+        mouse.dragTo (centreOf (kLpfResonance).translated (0, -10), EditorTest::leftButton);
+        settle();
+        editor.reset();
+        settle();
+        const auto log = rig.takeHostLog();
+        EXPECT_EQ (log[0], "begin 20");
+        EXPECT_EQ (log[log.size() - 1], "end 20");
+        EXPECT_EQ (rig.processor->automationManager.getGestureCount (kLpfResonance), 0);
+    }
+
+    // An option menu still open when the window closes.
+    {
+        reopen();
+        EditorTest::MouseOnPeer mouse (*editor);
+        mouse.click (centreOf (kEq1Type), EditorTest::leftButton);
+        ASSERT_NE (findMenuWindow(), nullptr);
+        settle();
+        editor.reset();
+        settle();
+        const auto log = rig.takeHostLog();
+        EXPECT_EQ (log.joinIntoString (" | "), "begin 113 | value 113 " + juce::String (rig.parameter (kEq1Type).getValue()) + " | end 113");
+        EXPECT_EQ (rig.processor->automationManager.getGestureCount (kEq1Type), 0);
+    }
+
+    // The next window's gestures reach the host whole.
+    reopen();
+    EditorTest::MouseOnPeer mouse (*editor);
+    mouse.press (centreOf (kLpfResonance), EditorTest::leftButton);
+    mouse.dragTo (centreOf (kLpfResonance).translated (0, 10), EditorTest::leftButton);
+    mouse.release (centreOf (kLpfResonance).translated (0, 10));
+    settle();
+    const auto log = rig.takeHostLog();
+    EXPECT_EQ (log[0], "begin 20");
+    EXPECT_EQ (log[log.size() - 1], "end 20");
 }
 
 TEST_F (EditorWindowTest, ShiftDrag_IsFineAndSnapsToTheAlternateSteps)
@@ -486,7 +571,7 @@ TEST_F (EditorWindowTest, SwitchFlipsOnAPress_AndShowsOnOnlyAtExactlyOne)
     EXPECT_EQ (toggle->getValue(), 1.0f) << "flips on the press";
     mouse.release (centreOf (index));
     settle();
-    const juce::StringArray expected{ "value 0 0", "value 0 1", "begin 0", "end 0" };
+    const juce::StringArray expected{ "begin 0", "value 0 0", "value 0 1", "end 0" };
     EXPECT_EQ (rig.takeHostLog().joinIntoString (" | "), expected.joinIntoString (" | "));
     EXPECT_TRUE (dispatchUntil ([&]
                                 { return rig.parameter (index).getValue() == 1.0f; }));
@@ -735,7 +820,7 @@ TEST_F (EditorWindowTest, OptionSelector_OffersItsItems_AChoiceSetsTheValue)
     EXPECT_EQ (option->getFrameIndex(), 3);
     settle();
     // The gesture's begin reaches the host while the menu is open, before the choice.
-    const juce::StringArray expected{ "value 113 0", "begin 113", "value 113 0.5", "end 113" };
+    const juce::StringArray expected{ "begin 113", "value 113 0", "value 113 0.5", "end 113" };
     EXPECT_EQ (rig.takeHostLog().joinIntoString (" | "), expected.joinIntoString (" | "));
     EXPECT_TRUE (dispatchUntil ([&]
                                 { return rig.parameter (index).getValue() == 0.5f; }));
@@ -756,7 +841,7 @@ TEST_F (EditorWindowTest, OptionSelector_OffersItsItems_AChoiceSetsTheValue)
     ASSERT_TRUE (dispatchUntil ([&]
                                 { return ! option->isEditing(); }));
     settle();
-    EXPECT_EQ (rig.takeHostLog().joinIntoString (" | "), "value 113 0.16 | begin 113 | end 113");
+    EXPECT_EQ (rig.takeHostLog().joinIntoString (" | "), "begin 113 | value 113 0.16 | end 113");
     EXPECT_EQ (option->getValue(), 0.16f);
 
     // Closing the window while the menu is open: the late answer reaches nothing.
@@ -947,7 +1032,7 @@ TEST_F (EditorWindowTest, ControlClick_ResetsToDefault_RightClick_OpensMidiLearn
     const float defaultValue = rig.processor->controlDefaults[index];
     EXPECT_EQ (editor->getControl (index)->getValue(), defaultValue);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
-    const juce::StringArray expected{ "value 1 0.9", "value 1 " + juce::String (defaultValue), "begin 1", "end 1" };
+    const juce::StringArray expected{ "begin 1", "value 1 0.9", "value 1 " + juce::String (defaultValue), "end 1" };
     EXPECT_EQ (rig.takeHostLog().joinIntoString (" | "), expected.joinIntoString (" | "));
     EXPECT_TRUE (dispatchUntil ([&]
                                 { return rig.parameter (index).getValue() == defaultValue; }));
@@ -1047,6 +1132,44 @@ TEST_F (EditorWindowTest, Screenshot_OfTheWholeWindow)
     const auto image = juce::ImageFileFormat::loadFrom (file);
     EXPECT_EQ (image.getWidth(), 865);
     EXPECT_EQ (image.getHeight(), 555);
+}
+
+TEST (EditorUnderVst3, ADragReachesTheHostAsBeginValuesEndInOrder)
+{
+    // The VST3 wrapper hears the plug-in only on the message thread; gestures come back
+    // there from the audio thread.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    EditorTest::WindowRig rig;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (rig.processor->wrapperType, juce::AudioProcessor::wrapperType_VST3);
+
+    auto editor = rig.createEditor();
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    EditorTest::dispatchFor (30);
+
+    auto* control = dynamic_cast<juce::Component*> (editor->getControl (kLpfResonance));
+    const auto start = editor->getLocalPoint (control, control->getLocalBounds().getCentre());
+    EditorTest::MouseOnPeer mouse (*editor);
+    rig.audioThread->waitForBlock();
+    EditorTest::dispatchFor (30);
+    rig.takeHostLog();
+
+    mouse.press (start, EditorTest::leftButton);
+    mouse.dragTo (start.translated (0, -10), EditorTest::leftButton);
+    mouse.dragTo (start.translated (0, -20), EditorTest::leftButton);
+    mouse.release (start.translated (0, -20));
+    rig.audioThread->waitForBlock();
+    EditorTest::dispatchFor (30);
+
+    const auto log = rig.takeHostLog();
+    juce::StringArray kinds;
+
+    for (const auto& line : log)
+        kinds.add (line.upToFirstOccurrenceOf (" ", false, false));
+
+    EXPECT_EQ (kinds.joinIntoString (" "), "begin value value value end") << log.joinIntoString (" | ");
+    editor.reset();
 }
 
 TEST (EditorLifetime, BuildAndDestroyWhileBlocksRun_NothingReachesADeadEditor)

@@ -28,3 +28,20 @@ struct VelmoraAbi24SpeakerArrangement
 };
 
 #define VstSpeakerArrangement VelmoraAbi24SpeakerArrangement
+
+/** A pin's properties with the reserved bytes that follow the short label in the ABI. The
+    header set ends the struct at the short label, but a plug-in writes that label with its
+    terminator, one byte past it: a host laid out without the reserved bytes would have its
+    memory overwritten. */
+struct VelmoraAbi24PinProperties
+{
+    char label[64];
+    VstInt32 flags;
+    VstInt32 arrangementType;
+    char shortLabel[8];
+    char reserved[48];
+};
+
+static_assert (sizeof (VelmoraAbi24PinProperties) == 128, "the ABI's pin properties take 128 bytes");
+
+#define VstPinProperties VelmoraAbi24PinProperties
