@@ -1,0 +1,93 @@
+// A name typed into the export chooser keeps all of its text: the file's extension is
+// added unless the name already ends with it, so a version number after a dot stays.
+
+#include "editor/programs/ProgramWindowTestUtils.h"
+
+#include "editor/menus/ConfigurationMenu.h"
+#include "editor/programs/ProgramManagerDelegate.h"
+#include "TemporaryFolder.h"
+
+using namespace Halvorn;
+using namespace EditorTest;
+
+namespace
+{
+/** Types text into the focused component through the window's peer, one key at a time, as
+    the windowing system delivers key presses. */
+void typeText (juce::Component& window, const juce::String& text)
+{
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    for (auto character : text)
+    {
+        peer->handleKeyPress (juce::KeyPress ((int) character, {}, character));
+        dispatchFor (5);
+    }
+}
+
+using ExportFileNameTest = ProgramWindowTest;
+}
+
+TEST_F (ExportFileNameTest, ATypedNameIsWrittenWithTheExtensionAddedUnlessItEndsWithIt)
+{
+    const struct
+    {
+        bool wholeBank;
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        { true, "My Bank v1.2", "My Bank v1.2.vmbank" },
+        { true, "Mine.VMBANK", "Mine.VMBANK" },
+        { true, "Live set", "Live set.vmbank" },
+        { false, "Lead 2.0", "Lead 2.0.vmpreset" },
+        { false, "Pad.vmpreset", "Pad.vmpreset" },
+    };
+
+    const auto temp = VelmoraTest::makeUniqueTemporaryFolder ("velmora-export-name");
+    VelmoraAudioProcessorEditor::setCurrentDirectorySetting (temp);
+    setBank ({ { "Pad", "Keys" } });
+    auto& chooser = editor->getFileChooser();
+
+    for (const auto& c : cases)
+    {
+        if (c.wholeBank)
+            ConfigurationMenu::act (ConfigurationMenu::exportPresets, *editor);
+        else
+            dynamic_cast<VelmoraAudioProcessorEditor::ProgramManagerDelegate&> (*browser().getListener())
+                .exportProgram (editor->getEditorState().getProgramTree (0).createCopy());
+
+        ASSERT_TRUE (chooser.isShown()) << c.typed;
+        auto* fileBrowser = chooser.getBrowser();
+        ASSERT_NE (fileBrowser, nullptr);
+        dispatchFor (300);
+
+        // A click in the name box selects its text, which the typed name then replaces.
+        auto& nameBox = fileBrowser->getNameBox();
+        MouseOnPeer mouse (*editor);
+        mouse.click (editor->getLocalPoint (&nameBox, nameBox.getLocalBounds().getCentre()), leftButton);
+        dispatchFor (30);
+        ASSERT_TRUE (nameBox.hasKeyboardFocus (true)) << c.typed;
+        typeText (*editor, c.typed);
+        dispatchFor (50);
+        ASSERT_EQ (nameBox.getText(), c.typed);
+
+        if (c.wholeBank && juce::String (c.typed) == "My Bank v1.2")
+            writeScreenshot (*editor, "export-typed-name.png");
+
+        auto& action = chooser.getActionButton();
+        mouse.click (editor->getLocalPoint (&action, action.getLocalBounds().getCentre()), leftButton);
+
+        const auto expected = temp.getChildFile (c.written);
+        EXPECT_TRUE (dispatchUntil ([&]
+                                    { return expected.existsAsFile() && expected.getSize() > 10; }))
+            << c.typed;
+        EXPECT_EQ (temp.findChildFiles (juce::File::findFiles, false).size(), 1) << c.typed;
+        temp.deleteRecursively();
+        temp.createDirectory();
+        ASSERT_TRUE (dispatchUntil ([&]
+                                    { return ! chooser.isShown(); }));
+    }
+
+    temp.deleteRecursively();
+}
