@@ -62,11 +62,21 @@ TEST_F (ExportFileNameTest, ATypedNameIsWrittenWithTheExtensionAddedUnlessItEnds
         ASSERT_NE (fileBrowser, nullptr);
         dispatchFor (300);
 
-        // A click in the name box selects its text, which the typed name then replaces.
+        // A click in the name box selects its text, which the typed name then replaces. The
+        // window may have lost the server's keyboard focus meanwhile (to a tooltip, say), so
+        // like a user the test clicks again when the first click only activated the window.
         auto& nameBox = fileBrowser->getNameBox();
         MouseOnPeer mouse (*editor);
-        mouse.click (editor->getLocalPoint (&nameBox, nameBox.getLocalBounds().getCentre()), leftButton);
-        dispatchFor (30);
+
+        for (int attempt = 0; attempt < 3 && ! nameBox.hasKeyboardFocus (true); ++attempt)
+        {
+            editor->toFront (true);
+            mouse.click (editor->getLocalPoint (&nameBox, nameBox.getLocalBounds().getCentre()), leftButton);
+            dispatchUntil ([&]
+                           { return nameBox.hasKeyboardFocus (true); },
+                           1000);
+        }
+
         ASSERT_TRUE (nameBox.hasKeyboardFocus (true)) << c.typed;
         typeText (*editor, c.typed);
         dispatchFor (50);
