@@ -85,8 +85,6 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
         }
     }
 
-    processor->getProcessorState().addListener (&editorState, guiQueue);
-
     // The copy lives on this queue, so its first stateChanged arrives right here and
     // the label shows the current program before the constructor returns.
     editorState.addListener (this, guiQueue);
