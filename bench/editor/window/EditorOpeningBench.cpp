@@ -1,8 +1,9 @@
 // Opening and closing the plug-in window over a running processor, as a host does: the time
 // from asking for the editor to its first paint on screen, and the memory the opening takes
-// and leaves behind. The first opening of the process is measured on its own (images,
-// fonts and caches are made then); later openings after it. Needs an X display (run it
-// under xvfb-run).
+// and leaves behind, right after closing ("kept") and once the image cache has let go of
+// the window's images ("settled"). The first opening of the process is measured on its own
+// (images, fonts and caches are made then); later openings after it. Needs an X display
+// (run it under xvfb-run).
 
 #include "core/processor/EditorFactory.h"
 #include "core/processor/VelmoraAudioProcessor.h"
@@ -16,13 +17,15 @@
 #include <chrono>
 #include <malloc.h>
 #include <time.h>
-#include <unistd.h>
 
 namespace
 {
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 256;
 constexpr double megabyte = 1024.0 * 1024.0;
+// The image cache lets go of images nobody holds 5 s after their last use, checking every
+// 2 s: after this long a closed window's images have left it.
+constexpr int imageCacheSettleMilliseconds = 7500;
 
 /** Bytes the allocator has handed out and not yet taken back. */
 double heapInUse()
@@ -30,20 +33,20 @@ double heapInUse()
     return (double) mallinfo2().uordblks;
 }
 
-/** Resident memory of the process, as the host's process monitor shows it. */
+/** Resident memory of the process that belongs to no file (heap, stacks, buffers), as the
+    host's process monitor counts it; pages of the program's code are left out. Memory the
+    allocator has been given back but keeps counts. */
 double residentMemory()
 {
-    long pages = 0, resident = 0;
+    double kilobytes = 0.0;
+    juce::StringArray lines;
+    lines.addLines (juce::File ("/proc/self/status").loadFileAsString());
 
-    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
+    for (const auto& line : lines)
+        if (line.startsWith ("RssAnon:"))
+            kilobytes = line.fromFirstOccurrenceOf (":", false, false).trim().getDoubleValue();
 
-        std::fclose (statm);
-    }
-
-    return (double) resident * (double) sysconf (_SC_PAGESIZE);
+    return kilobytes * 1024.0;
 }
 
 /** Processor time the calling thread has used: the part of the opening that a machine busy
@@ -131,10 +134,12 @@ struct LoadedPlugin
 
     struct Opening
     {
-        double secondsToFirstPaint = 0.0, threadSecondsToFirstPaint = 0.0, heapAdded = 0.0, heapKept = 0.0, residentAdded = 0.0, residentKept = 0.0;
+        double secondsToFirstPaint = 0.0, threadSecondsToFirstPaint = 0.0, heapAdded = 0.0, heapKept = 0.0, residentAdded = 0.0, residentKept = 0.0,
+               heapSettled = 0.0, residentSettled = 0.0;
     };
 
-    /** Opens the window, waits for its first paint, closes it; what it cost. */
+    /** Opens the window, waits for its first paint, closes it; what it cost, and what
+        is left once the image cache has let go of the window's images. */
     Opening openAndClose()
     {
         Opening opening;
@@ -165,6 +170,10 @@ struct LoadedPlugin
 
         opening.heapKept = heapInUse() - heapBefore;
         opening.residentKept = residentMemory() - residentBefore;
+
+        pump (imageCacheSettleMilliseconds);
+        opening.heapSettled = heapInUse() - heapBefore;
+        opening.residentSettled = residentMemory() - residentBefore;
         return opening;
     }
 
@@ -193,6 +202,8 @@ void measureOpenings (benchmark::State& state)
         sum.heapKept += opening.heapKept;
         sum.residentAdded += opening.residentAdded;
         sum.residentKept += opening.residentKept;
+        sum.heapSettled += opening.heapSettled;
+        sum.residentSettled += opening.residentSettled;
     }
 
     const auto average = [&state] (double value)
@@ -204,6 +215,8 @@ void measureOpenings (benchmark::State& state)
     state.counters["heap_kept_MB"] = average (sum.heapKept / megabyte);
     state.counters["rss_added_MB"] = average (sum.residentAdded / megabyte);
     state.counters["rss_kept_MB"] = average (sum.residentKept / megabyte);
+    state.counters["heap_settled_MB"] = average (sum.heapSettled / megabyte);
+    state.counters["rss_settled_MB"] = average (sum.residentSettled / megabyte);
 }
 }
 
@@ -214,12 +227,12 @@ static void BM_EditorFirstOpening (benchmark::State& state)
 }
 BENCHMARK (BM_EditorFirstOpening)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 
-// Later openings: what closing and opening the window again costs.
+// Later openings, each after the previous window's images have left the cache.
 static void BM_EditorLaterOpening (benchmark::State& state)
 {
     measureOpenings (state);
 }
-BENCHMARK (BM_EditorLaterOpening)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorLaterOpening)->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
