@@ -9,14 +9,20 @@
 #include "core/processor/VelmoraAudioProcessor.h"
 #include "editor/window/EditorFactory.h"
 
+#include "DesktopSettings.h"
+
 #include <benchmark/benchmark.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <malloc.h>
+#include <string>
 #include <time.h>
+#include <vector>
 
 namespace
 {
@@ -236,10 +242,28 @@ BENCHMARK (BM_EditorLaterOpening)->Iterations (3)->UseManualTime()->Unit (benchm
 
 int main (int argc, char** argv)
 {
-    const juce::ScopedJuceInitialiser_GUI gui;
-    benchmark::Initialize (&argc, argv);
+    // --desktop-settings: measure as in a desktop session, whose settings daemon answers
+    // JUCE's questions about the theme and the scale; a bare X server leaves JUCE to ask
+    // child processes, which the first opening then waits for.
+    std::unique_ptr<DesktopSettings> desktopSettings;
+    std::vector<char*> arguments (argv, argv + argc);
+    const auto flag = std::find_if (arguments.begin(), arguments.end(), [] (const char* argument)
+                                    { return std::string (argument) == "--desktop-settings"; });
 
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+    if (flag != arguments.end())
+    {
+        arguments.erase (flag);
+        desktopSettings = std::make_unique<DesktopSettings>();
+
+        if (! desktopSettings->isPublished())
+            std::fprintf (stderr, "The desktop settings could not be published\n");
+    }
+
+    argc = (int) arguments.size();
+    const juce::ScopedJuceInitialiser_GUI gui;
+    benchmark::Initialize (&argc, arguments.data());
+
+    if (benchmark::ReportUnrecognizedArguments (argc, arguments.data()))
         return 1;
 
     benchmark::RunSpecifiedBenchmarks();
