@@ -30,6 +30,11 @@ juce::File parentByPath (const juce::File& file)
     return file.getParentDirectory();
 }
 
+bool isNameBoxReadOnly (int browserFlags)
+{
+    return (browserFlags & (juce::FileBrowserComponent::filenameBoxIsReadOnly | juce::FileBrowserComponent::canSelectMultipleItems)) != 0;
+}
+
 // Set by tests only; empty means the standard folders.
 juce::Array<juce::File>& volumeFoldersInUse()
 {
@@ -78,7 +83,7 @@ CustomFileBrowser::CustomFileBrowser (int browserFlags, const juce::File& initia
     nameBox->setSelectAllWhenFocused (true);
     nameBox->setText (filename, false);
     nameBox->addListener (this);
-    nameBox->setReadOnly ((flags & (juce::FileBrowserComponent::filenameBoxIsReadOnly | juce::FileBrowserComponent::canSelectMultipleItems)) != 0);
+    nameBox->setReadOnly (isNameBoxReadOnly (flags));
     nameBox->setOpaque (false);
 
     addAndMakeVisible (nameLabel);
@@ -179,7 +184,10 @@ void CustomFileBrowser::setRoot (const juce::File& folder)
 
 bool CustomFileBrowser::isNameBoxEditable() const
 {
-    return ! nameBox->isReadOnly() && nameBox->isEnabled();
+    // Only the name box's own state counts: a browser disabled as a whole, in a dialog that
+    // has just been answered, still names the file that was typed (a text field reports
+    // itself read-only while it is disabled).
+    return ! isNameBoxReadOnly (flags) && (nameBox->isEnabled() || ! isEnabled());
 }
 
 juce::File CustomFileBrowser::getSelectedFile (int) const

@@ -3,6 +3,8 @@
 
 #include "editor/programs/ProgramWindowTestUtils.h"
 
+#include "browser/XServer.h"
+
 #include "editor/menus/ConfigurationMenu.h"
 #include "editor/programs/ProgramManagerDelegate.h"
 #include "TemporaryFolder.h"
@@ -12,20 +14,6 @@ using namespace EditorTest;
 
 namespace
 {
-/** Types text into the focused component through the window's peer, one key at a time, as
-    the windowing system delivers key presses. */
-void typeText (juce::Component& window, const juce::String& text)
-{
-    auto* peer = window.getPeer();
-    ASSERT_NE (peer, nullptr);
-
-    for (auto character : text)
-    {
-        peer->handleKeyPress (juce::KeyPress ((int) character, {}, character));
-        dispatchFor (5);
-    }
-}
-
 using ExportFileNameTest = ProgramWindowTest;
 }
 
@@ -44,6 +32,7 @@ TEST_F (ExportFileNameTest, ATypedNameIsWrittenWithTheExtensionAddedUnlessItEnds
         { false, "Pad.vmpreset", "Pad.vmpreset" },
     };
 
+    const Halvorn::Testing::ParkPointerAfterwards parking;
     const auto temp = VelmoraTest::makeUniqueTemporaryFolder ("velmora-export-name");
     VelmoraAudioProcessorEditor::setCurrentDirectorySetting (temp);
     setBank ({ { "Pad", "Keys" } });
@@ -66,27 +55,28 @@ TEST_F (ExportFileNameTest, ATypedNameIsWrittenWithTheExtensionAddedUnlessItEnds
         // window may have lost the server's keyboard focus meanwhile (to a tooltip, say), so
         // like a user the test clicks again when the first click only activated the window.
         auto& nameBox = fileBrowser->getNameBox();
-        MouseOnPeer mouse (*editor);
 
-        for (int attempt = 0; attempt < 3 && ! nameBox.hasKeyboardFocus (true); ++attempt)
+        for (int attempt = 0; attempt < 3 && ! (nameBox.hasKeyboardFocus (true) && editor->getPeer()->isFocused()); ++attempt)
         {
             editor->toFront (true);
-            mouse.click (editor->getLocalPoint (&nameBox, nameBox.getLocalBounds().getCentre()), leftButton);
+            Halvorn::Testing::clickOn (nameBox);
             dispatchUntil ([&]
-                           { return nameBox.hasKeyboardFocus (true); },
+                           { return nameBox.hasKeyboardFocus (true) && editor->getPeer()->isFocused(); },
                            1000);
         }
 
         ASSERT_TRUE (nameBox.hasKeyboardFocus (true)) << c.typed;
-        typeText (*editor, c.typed);
-        dispatchFor (50);
-        ASSERT_EQ (nameBox.getText(), c.typed);
+        Halvorn::Testing::typeText (c.typed);
+        ASSERT_TRUE (dispatchUntil ([&]
+                                    { return nameBox.getText() == c.typed; },
+                                    1000))
+            << nameBox.getText();
 
         if (c.wholeBank && juce::String (c.typed) == "My Bank v1.2")
             writeScreenshot (*editor, "export-typed-name.png");
 
         auto& action = chooser.getActionButton();
-        mouse.click (editor->getLocalPoint (&action, action.getLocalBounds().getCentre()), leftButton);
+        Halvorn::Testing::clickOn (action);
 
         const auto expected = temp.getChildFile (c.written);
         EXPECT_TRUE (dispatchUntil ([&]
