@@ -5,6 +5,7 @@
 #include "editor/menus/MenuWindowTestUtils.h"
 #include "editor/programs/ProgramWindowTestUtils.h"
 
+#include "browser/XServer.h"
 #include "browser/programs/NameIndexPair.h"
 #include "core/presets/VelmoraPresetProvider.h"
 #include "core/state/PluginProcessorState.h"
@@ -80,6 +81,8 @@ TEST_F (ProgramMenuFitTest, TheMenuOfAFullBankFitsTheScreenItOpensOn_WithTheCurr
         { { 0, 0, 1024, 768 }, 120, nullptr },
     };
 
+    const Halvorn::Testing::ParkPointerAfterwards parking;
+
     for (const auto& c : cases)
     {
         SmallScreen smallScreen (c.screen);
@@ -92,7 +95,7 @@ TEST_F (ProgramMenuFitTest, TheMenuOfAFullBankFitsTheScreenItOpensOn_WithTheCurr
         editor->toFront (true);
         dispatchFor (50);
 
-        clickOn (editor->getProgramLabel());
+        Halvorn::Testing::clickAt (editor->getProgramLabel().getScreenBounds().getCentre());
         ASSERT_TRUE (dispatchUntil ([]
                                     { return findMenuWindow() != nullptr; }));
         auto* menuWindow = findMenuWindow();
