@@ -80,8 +80,7 @@ juce::Image ImageProvider::getImageForIdentifier (const juce::var& imageIdentifi
     if (data == nullptr)
         return {};
 
-    // The address of the data names the image in the cache: one decoded copy per resource.
-    const auto hashCode = (juce::int64) (juce::pointer_sized_int) data;
+    const auto hashCode = getCacheHashCode (data);
     auto image = juce::ImageCache::getFromHashCode (hashCode);
 
     if (image.isNull())
@@ -91,6 +90,11 @@ juce::Image ImageProvider::getImageForIdentifier (const juce::var& imageIdentifi
     }
 
     return image;
+}
+
+juce::int64 ImageProvider::getCacheHashCode (const char* resourceData) noexcept
+{
+    return (juce::int64) (juce::pointer_sized_int) resourceData;
 }
 
 juce::var ImageProvider::getIdentifierForImage (const juce::Image&)

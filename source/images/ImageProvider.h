@@ -33,6 +33,10 @@ public:
         as a signed char, in wrapping 32-bit arithmetic. */
     static juce::uint32 hashResourceName (const char* resourceNameUTF8) noexcept;
 
+    /** The hash code under which the decoded image of a resource's data lives in
+        juce::ImageCache: the data's address, so each resource is decoded once. */
+    static juce::int64 getCacheHashCode (const char* resourceData) noexcept;
+
     /** Number of images in the table. */
     static int getNumResources() noexcept;
 

@@ -2,8 +2,10 @@
 
 // X11 headers define names (None, Bool, Status) that clash with JUCE's, so they stay in
 // this file.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <cstdio>
 
@@ -154,6 +156,36 @@ void pressKey (const char* keyName, int times)
         {
             XTestFakeKeyEvent (display, keyCode, True, CurrentTime);
             XTestFakeKeyEvent (display, keyCode, False, CurrentTime);
+        }
+
+        XSync (display, False);
+    }
+
+    settle (100);
+}
+
+void typeText (const juce::String& text)
+{
+    if (auto* display = testDisplay())
+    {
+        const auto shift = XKeysymToKeycode (display, XK_Shift_L);
+
+        for (auto character : text)
+        {
+            // A printable ASCII character is its own key symbol; one that is not the first
+            // symbol of its key is typed with Shift held.
+            const auto symbol = (KeySym) character;
+            const auto keyCode = XKeysymToKeycode (display, symbol);
+            const bool shifted = XkbKeycodeToKeysym (display, keyCode, 0, 0) != symbol;
+
+            if (shifted)
+                XTestFakeKeyEvent (display, shift, True, CurrentTime);
+
+            XTestFakeKeyEvent (display, keyCode, True, CurrentTime);
+            XTestFakeKeyEvent (display, keyCode, False, CurrentTime);
+
+            if (shifted)
+                XTestFakeKeyEvent (display, shift, False, CurrentTime);
         }
 
         XSync (display, False);

@@ -39,6 +39,11 @@ void clickWithoutWaiting (juce::Point<int> screenPosition);
     has the keyboard focus. */
 void pressKey (const char* keyName, int times = 1);
 
+/** Types text (printable ASCII) key by key through the X server, holding Shift for the
+    characters that need it, as a user's keyboard does; the message loop then runs until the
+    keys have been delivered. Keys go to the window that has the keyboard focus. */
+void typeText (const juce::String& text);
+
 /** Moves the pointer to the far corner of the screen, away from every test window, where
     tests that send their mouse events to a window directly expect it. */
 void parkPointer();

@@ -27,35 +27,11 @@ VelmoraInfoPopup::VelmoraInfoPopup()
     addChildComponent (box);
 
     background.setBounds (0, 0, boxWidth, boxHeight);
-    background.setImage (image ("backgroundabout_png"));
     box.addAndMakeVisible (background);
 
-    struct Link
+    for (const auto& link : getLinks())
     {
-        juce::ImageButton& button;
-        const char* normalImage;
-        const char* highlightImage;
-        juce::Rectangle<int> bounds;
-        const char* target;
-    };
-
-    const Link links[] = {
-        { socialLinkButton, "buttonfacebooklogonormal_png", "buttonfacebooklogohighlight_png", { 400, 126, 58, 58 }, socialAddress },
-        { makerLogoButton, "buttonhalvornlogonormal_png", "buttonhalvornlogohighlight_png", { 328, 368, 200, 38 }, makerAddress },
-        { makerLinkButton, "buttonhalvorntextlinknormal_png", "buttonhalvorntextlinkhighlight_png", { 289, 208, 150, 30 }, makerAddress },
-        { forumLinkButton, "buttonforumtextlinknormal_png", "buttonforumtextlinkhighlight_png", { 246, 240, 150, 30 }, forumAddress },
-        { supportLinkButton, "buttonsupporttextlinknormal_png", "buttonsupporttextlinkhighlight_png", { 273, 256, 150, 30 }, supportAddress },
-    };
-
-    for (const auto& link : links)
-    {
-        const auto highlight = image (link.highlightImage);
         link.button.setBounds (link.bounds);
-        // The whole rectangle reacts to the mouse, transparent pixels included.
-        link.button.setImages (true, false, true,
-                               image (link.normalImage), 1.0f, juce::Colours::transparentBlack,
-                               highlight, 1.0f, juce::Colours::transparentBlack,
-                               highlight, 1.0f, juce::Colours::transparentBlack, 0.0f);
         link.button.getProperties().set (urlProperty, juce::String (link.target));
         link.button.addListener (this);
         box.addAndMakeVisible (link.button);
@@ -67,6 +43,42 @@ VelmoraInfoPopup::VelmoraInfoPopup()
     versionLabel.setColour (juce::Label::textColourId, versionColour);
     versionLabel.setJustificationType (juce::Justification::centredTop);
     box.addAndMakeVisible (versionLabel);
+}
+
+std::vector<VelmoraInfoPopup::Link> VelmoraInfoPopup::getLinks()
+{
+    return {
+        { socialLinkButton, "buttonfacebooklogonormal_png", "buttonfacebooklogohighlight_png", { 400, 126, 58, 58 }, socialAddress },
+        { makerLogoButton, "buttonhalvornlogonormal_png", "buttonhalvornlogohighlight_png", { 328, 368, 200, 38 }, makerAddress },
+        { makerLinkButton, "buttonhalvorntextlinknormal_png", "buttonhalvorntextlinkhighlight_png", { 289, 208, 150, 30 }, makerAddress },
+        { forumLinkButton, "buttonforumtextlinknormal_png", "buttonforumtextlinkhighlight_png", { 246, 240, 150, 30 }, forumAddress },
+        { supportLinkButton, "buttonsupporttextlinknormal_png", "buttonsupporttextlinkhighlight_png", { 273, 256, 150, 30 }, supportAddress },
+    };
+}
+
+void VelmoraInfoPopup::visibilityChanged()
+{
+    // The artwork is decoded when the box is first shown, not with every window that may
+    // never show it.
+    if (isVisible() && background.getImage().isNull())
+        loadImages();
+
+    CustomPopup::visibilityChanged();
+}
+
+void VelmoraInfoPopup::loadImages()
+{
+    background.setImage (image ("backgroundabout_png"));
+
+    for (const auto& link : getLinks())
+    {
+        const auto highlight = image (link.highlightImage);
+        // The whole rectangle reacts to the mouse, transparent pixels included.
+        link.button.setImages (true, false, true,
+                               image (link.normalImage), 1.0f, juce::Colours::transparentBlack,
+                               highlight, 1.0f, juce::Colours::transparentBlack,
+                               highlight, 1.0f, juce::Colours::transparentBlack, 0.0f);
+    }
 }
 
 VelmoraInfoPopup::~VelmoraInfoPopup()

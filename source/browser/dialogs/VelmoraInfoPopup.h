@@ -2,6 +2,8 @@
 
 #include "browser/dialogs/CustomPopup.h"
 
+#include <vector>
+
 namespace Halvorn
 {
 /** The about box: the about artwork, five link buttons and the version label. A link opens
@@ -31,7 +33,22 @@ public:
     }
     juce::Array<juce::ImageButton*> getLinkButtons();
 
+    /** Loads the artwork when the box is first shown. */
+    void visibilityChanged() override;
+
 private:
+    struct Link
+    {
+        juce::ImageButton& button;
+        const char* normalImage;
+        const char* highlightImage;
+        juce::Rectangle<int> bounds;
+        const char* target;
+    };
+
+    std::vector<Link> getLinks();
+    void loadImages();
+
     juce::Component box;
     juce::ImageComponent background;
     juce::ImageButton socialLinkButton, makerLogoButton, makerLinkButton, forumLinkButton, supportLinkButton;

@@ -29,6 +29,18 @@ juce::File parentByPath (const juce::File& file)
 {
     return file.getParentDirectory();
 }
+
+bool isNameBoxReadOnly (int browserFlags)
+{
+    return (browserFlags & (juce::FileBrowserComponent::filenameBoxIsReadOnly | juce::FileBrowserComponent::canSelectMultipleItems)) != 0;
+}
+
+// Set by tests only; empty means the standard folders.
+juce::Array<juce::File>& volumeFoldersInUse()
+{
+    static juce::Array<juce::File> folders;
+    return folders;
+}
 }
 
 CustomFileBrowser::CustomFileBrowser (int browserFlags, const juce::File& initialFileOrDirectory, const juce::FileFilter*, juce::FilePreviewComponent*)
@@ -71,7 +83,7 @@ CustomFileBrowser::CustomFileBrowser (int browserFlags, const juce::File& initia
     nameBox->setSelectAllWhenFocused (true);
     nameBox->setText (filename, false);
     nameBox->addListener (this);
-    nameBox->setReadOnly ((flags & (juce::FileBrowserComponent::filenameBoxIsReadOnly | juce::FileBrowserComponent::canSelectMultipleItems)) != 0);
+    nameBox->setReadOnly (isNameBoxReadOnly (flags));
     nameBox->setOpaque (false);
 
     addAndMakeVisible (nameLabel);
@@ -172,7 +184,10 @@ void CustomFileBrowser::setRoot (const juce::File& folder)
 
 bool CustomFileBrowser::isNameBoxEditable() const
 {
-    return ! nameBox->isReadOnly() && nameBox->isEnabled();
+    // Only the name box's own state counts: a browser disabled as a whole, in a dialog that
+    // has just been answered, still names the file that was typed (a text field reports
+    // itself read-only while it is disabled).
+    return ! isNameBoxReadOnly (flags) && (nameBox->isEnabled() || ! isEnabled());
 }
 
 juce::File CustomFileBrowser::getSelectedFile (int) const
@@ -225,6 +240,44 @@ void CustomFileBrowser::getRoots (juce::StringArray& names, juce::StringArray& p
 
     names.add (juce::File::getSeparatorString());
     paths.add (juce::File::getSeparatorString());
+
+    // Each mounted volume is a folder named as the volume; hidden folders are left out.
+    const auto volumeFolders = volumeFoldersInUse().isEmpty() ? getStandardVolumeFolders() : volumeFoldersInUse();
+
+    for (const auto& volumeFolder : volumeFolders)
+    {
+        auto volumes = volumeFolder.findChildFiles (juce::File::findDirectories, false);
+        volumes.sort();
+
+        for (const auto& volume : volumes)
+        {
+            if (volume.getFileName().startsWithChar ('.'))
+                continue;
+
+            names.add (volume.getFileName());
+            paths.add (volume.getFullPathName());
+        }
+    }
+}
+
+juce::Array<juce::File> CustomFileBrowser::getStandardVolumeFolders()
+{
+    juce::Array<juce::File> folders;
+    const auto user = juce::SystemStats::getLogonName();
+
+    if (user.isNotEmpty() && ! user.containsChar ('/'))
+    {
+        folders.add (juce::File ("/media").getChildFile (user));
+        folders.add (juce::File ("/run/media").getChildFile (user));
+    }
+
+    folders.add (juce::File ("/mnt"));
+    return folders;
+}
+
+void CustomFileBrowser::setVolumeFolders (const juce::Array<juce::File>& folders)
+{
+    volumeFoldersInUse() = folders;
 }
 
 void CustomFileBrowser::resized()

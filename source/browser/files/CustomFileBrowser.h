@@ -74,6 +74,14 @@ public:
     /** Fills the roots: name and path per entry, an empty name for a separator. */
     virtual void getRoots (juce::StringArray& names, juce::StringArray& paths);
 
+    /** The folders in which mounted volumes appear, each volume a sub-folder named as the
+        volume: "/media/<user>", "/run/media/<user>" and "/mnt". */
+    static juce::Array<juce::File> getStandardVolumeFolders();
+    /** Replaces the folders searched for volumes by browsers made from now on (an empty list
+        restores the standard ones), so that tests can stand in for mounted volumes.
+        Message thread only. */
+    static void setVolumeFolders (const juce::Array<juce::File>& folders);
+
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
 

@@ -167,7 +167,8 @@ juce::File SavePresets::getTargetFile (const juce::File& chosen, const juce::Val
     if (chosen.getFileName().endsWithIgnoreCase ("." + extension))
         return chosen;
 
-    return chosen.withFileExtension (extension);
+    // Added, not put in place of the text after a dot: "My Bank v1.2" keeps its ".2".
+    return chosen.getSiblingFile (chosen.getFileName() + "." + extension);
 }
 
 void SavePresets::handle (CustomFileBrowser& browser)

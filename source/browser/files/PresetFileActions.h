@@ -95,8 +95,8 @@ public:
     SavePresets (PresetFileHost& host, juce::ValueTree tree);
     void handle (CustomFileBrowser& browser) override;
 
-    /** The file an export to chosen is written to: the bank or program extension put
-        on unless the name already ends in it. */
+    /** The file an export to chosen is written to: the bank or program extension added to
+        the name unless the name already ends in it. */
     static juce::File getTargetFile (const juce::File& chosen, const juce::ValueTree& tree);
 
     /** Queues the write of tree to file on the worker queue; a failure is shown in alert

@@ -226,6 +226,18 @@ PluginState::PluginState (vf::CallQueue& boundQueue, const juce::ValueTree& init
     prepare();
 }
 
+PluginState::PluginState (vf::CallQueue& boundQueue, juce::ValueTree tree, OwnerThreadOnly)
+    : queue (boundQueue)
+    , midiControl (boundQueue)
+    , ownerThreadOnly (true)
+{
+    owned.tree = std::move (tree);
+    const auto firstProgram = owned.tree.getChildWithName (ids::presets).getChild (0);
+    numInstanceParameters = owned.tree.getChildWithName (ids::parameters).getNumChildren();
+    numProgramParameters = SharedPrograms::contentOf (firstProgram).getChildWithName (ids::parameters).getNumChildren();
+    prepare();
+}
+
 PluginState::PluginState (vf::CallQueue& boundQueue, const PluginState& other)
     : queue (boundQueue)
     , midiControl (boundQueue)
@@ -239,10 +251,15 @@ PluginState::PluginState (vf::CallQueue& boundQueue, const PluginState& other)
 
 void PluginState::prepare()
 {
-    pendingEdits = std::make_unique<Edit[]> ((size_t) kMaxPendingEdits);
+    // A state only its owner uses keeps no edits for readers.
+    if (! ownerThreadOnly)
+        pendingEdits = std::make_unique<Edit[]> ((size_t) kMaxPendingEdits);
 
     for (auto* replica : { &owned, &readers })
     {
+        if (replica == &readers && ownerThreadOnly)
+            continue;
+
         replica->spareControllers.reserve ((size_t) MidiControl::kNumSources);
         replica->spareEntries.reserve ((size_t) (MidiControl::kNumSources * MidiControl::kMaxAssignmentsPerSource));
         setCurrentProgramNode (*replica, readStoredInteger (replica->tree[ids::currentProgramIndex]));
@@ -265,7 +282,9 @@ PluginState::~PluginState()
 template <class Read>
 auto PluginState::readReplica (Read&& read) const
 {
-    if (isOwnerThread())
+    jassert (! ownerThreadOnly || isOwnerThread());
+
+    if (isOwnerThread() || ownerThreadOnly)
         return read (owned);
 
     catchUpReaders();
@@ -479,13 +498,16 @@ void PluginState::setCurrentProgramNode (Replica& replica, int position)
 juce::ValueTree PluginState::copyForReaders (const juce::ValueTree& tree) const
 {
     // Another thread's change is made on the readers' copy and the owner gets a deep copy
-    // of the result, so only the owner's own edits need a second tree.
-    return isOwnerThread() ? tree.createCopy() : juce::ValueTree();
+    // of the result, so only the owner's own edits need a second tree; a state only its
+    // owner uses needs none.
+    return isOwnerThread() && ! ownerThreadOnly ? tree.createCopy() : juce::ValueTree();
 }
 
 PluginState::TreeChange PluginState::makeEdit (Edit edit, juce::ValueTree treeForReaders)
 {
-    if (! isOwnerThread())
+    jassert (! ownerThreadOnly || isOwnerThread());
+
+    if (! isOwnerThread() && ! ownerThreadOnly)
         return changeFromAnotherThread (edit, std::move (treeForReaders));
 
     makeOwnProgramFor (edit);
@@ -495,6 +517,10 @@ PluginState::TreeChange PluginState::makeEdit (Edit edit, juce::ValueTree treeFo
     {
         noteNamesOfOwnEdit (edit);
         releaseTree (edit.tree);
+
+        if (ownerThreadOnly)
+            return change;
+
         edit.tree = std::move (treeForReaders);
         edit.generation = ownedGeneration;
         recordForReaders (edit);

@@ -189,8 +189,13 @@ public:
     virtual void updateMidiMappings();
 
     /** Registers listener on listenerQueue and gives it alone stateChanged with a deep copy
-        of the tree: directly when listenerQueue is the bound queue, otherwise posted. */
+        of the tree: directly when listenerQueue is the bound queue, otherwise posted. A state
+        only its owning thread uses takes listeners on its own queue only and gives them the
+        tree itself, which they must not change. */
     void addListener (Listener* listener, vf::CallQueue& listenerQueue);
+    /** Like addListener, and returns the tree the listener's first stateChanged carries, so
+        that a listener that builds itself from the state need not have it copied twice. */
+    juce::ValueTree addListenerSharingCopy (Listener* listener, vf::CallQueue& listenerQueue);
     /** Drops one registration of listener. */
     void removeListener (Listener* listener);
 
@@ -271,6 +276,16 @@ public:
     static bool write (const juce::ValueTree& tree, juce::File file);
 
 protected:
+    /** Marks the constructor of a state that only its owning thread uses. */
+    struct OwnerThreadOnly
+    {
+    };
+
+    /** Builds a state that only the thread of queue uses, on tree (taken over, not copied),
+        with the counts taken from the tree. It keeps no second copy of the tree for other
+        threads: every read, change and registration must come from the owning thread. */
+    PluginState (vf::CallQueue& queue, juce::ValueTree tree, OwnerThreadOnly);
+
     /** The call queue this state is bound to. */
     vf::CallQueue& queue;
 
@@ -530,6 +545,8 @@ private:
     MidiControl midiControl;
     int numInstanceParameters = 0;
     int numProgramParameters = 0;
+    // Set for a state only its owning thread uses: the readers' copy stays empty.
+    const bool ownerThreadOnly = false;
 
     JUCE_DECLARE_NON_COPYABLE (PluginState)
 };

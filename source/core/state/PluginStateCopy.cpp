@@ -498,7 +498,7 @@ private:
 juce::ValueTree PluginState::copyState() const
 {
     // The owner's own tree changes only on its own thread.
-    if (isOwnerThread())
+    if (isOwnerThread() || ownerThreadOnly)
         return SharedPrograms::copyResolved (owned.tree);
 
     TreeCopyTarget copy ({});
@@ -508,7 +508,7 @@ juce::ValueTree PluginState::copyState() const
 
 void PluginState::writeState (juce::MemoryBlock& destination) const
 {
-    if (isOwnerThread())
+    if (isOwnerThread() || ownerThreadOnly)
     {
         writeTreeToBlock (owned.tree, destination);
         return;
@@ -528,7 +528,22 @@ juce::ValueTree PluginState::getBankTree() const
 
 void PluginState::addListener (Listener* listener, vf::CallQueue& listenerQueue)
 {
+    addListenerSharingCopy (listener, listenerQueue);
+}
+
+juce::ValueTree PluginState::addListenerSharingCopy (Listener* listener, vf::CallQueue& listenerQueue)
+{
     const bool callDirectly = &listenerQueue == &queue;
+
+    // Such a state is read on its own thread only, where its listeners run too: the tree
+    // itself will do.
+    if (ownerThreadOnly)
+    {
+        jassert (isOwnerThread() && callDirectly);
+        listeners.add (listener, listenerQueue);
+        listener->stateChanged (owned.tree);
+        return owned.tree;
+    }
 
     // The copy is taken from the readers' tree, which holds every change another thread
     // made and told listeners about; on the owner, its own edits are handed over first.
@@ -550,6 +565,8 @@ void PluginState::addListener (Listener* listener, vf::CallQueue& listenerQueue)
 
     if (callDirectly)
         listener->stateChanged (copy.getResult());
+
+    return copy.getResult();
 }
 
 }

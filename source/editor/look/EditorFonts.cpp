@@ -16,11 +16,17 @@ namespace EditorFonts
 {
 juce::Typeface::Ptr getSansTypeface (bool bold)
 {
-    // Made on first use and kept for the life of the process; the message thread is the
-    // only user, and function statics are initialised once in any case.
+    // Each face is made on its first use (the panel needs only the regular one) and kept
+    // for the life of the process; the message thread is the only user, and function
+    // statics are initialised once in any case.
+    if (bold)
+    {
+        static const juce::Typeface::Ptr boldFace = juce::Typeface::createSystemTypefaceFor (EmbeddedFonts::liberationSansBold, EmbeddedFonts::liberationSansBoldSize);
+        return boldFace;
+    }
+
     static const juce::Typeface::Ptr regular = juce::Typeface::createSystemTypefaceFor (EmbeddedFonts::liberationSansRegular, EmbeddedFonts::liberationSansRegularSize);
-    static const juce::Typeface::Ptr boldFace = juce::Typeface::createSystemTypefaceFor (EmbeddedFonts::liberationSansBold, EmbeddedFonts::liberationSansBoldSize);
-    return bold ? boldFace : regular;
+    return regular;
 }
 
 juce::Typeface::Ptr getTypefaceFor (const juce::Font& font)

@@ -53,9 +53,12 @@ void showConfigurationMenu (VelmoraAudioProcessorEditor& editor)
 
 void showProgramMenu (VelmoraAudioProcessorEditor& editor)
 {
-    showMenuAtMouse (ProgramMenu::build (editor.getEditorState()), editor.getLookAndFeel(), editor,
-                     [&editor] (int chosenId)
-                     { ProgramMenu::act (chosenId, editor.getEditorState(), editor.getProcessorServices()); });
+    auto& state = editor.getEditorState();
+    auto choose = [&editor] (int chosenId)
+    { ProgramMenu::act (chosenId, editor.getEditorState(), editor.getProcessorServices()); };
+
+    // A menu too tall for the screen keeps the current program in view.
+    showMenuAtMouse (ProgramMenu::build (state), editor.getLookAndFeel(), editor, choose, ProgramMenu::firstProgramId + state.getCurrentProgramIndex());
 }
 }
 

@@ -2,17 +2,22 @@
 
 namespace Halvorn
 {
-PluginEditorState::PluginEditorState (const PluginState& processorState, vf::CallQueue& guiQueue)
-    : PluginState (guiQueue, processorState)
+PluginEditorState::PluginEditorState (PluginState& processorStateToFollow, vf::CallQueue& guiQueue)
+    : PluginState (guiQueue, processorStateToFollow.addListenerSharingCopy (this, guiQueue), OwnerThreadOnly{})
+    , processorState (processorStateToFollow)
 {
 }
 
-PluginEditorState::~PluginEditorState() = default;
+PluginEditorState::~PluginEditorState()
+{
+    processorState.removeListener (this);
+}
 
 void PluginEditorState::stateChanged (juce::ValueTree state)
 {
-    // The tree handed in may be one the sender still holds; ours must be our own.
-    setState (state.createCopy());
+    // The tree handed in may be one the sender still holds; ours must be our own. The first
+    // one, the copy made at registration, already is.
+    setState (state == getState() ? state : state.createCopy());
 }
 
 void PluginEditorState::programChanged (int index, juce::ValueTree program)

@@ -88,10 +88,32 @@ constexpr juce::uint32 labelHighlightColour = 0xffa2b3c9;
 constexpr juce::uint32 transparentWhite = 0x00ffffff;
 constexpr const char* configurationTooltip = "Configuration menu provides preset management, import and export";
 
+// The panel's own images.
+constexpr const char* backgroundImage = "background_png";
+constexpr const char* previousButtonImage = "buttonprev01_png";
+constexpr const char* nextButtonImage = "buttonnext01_png";
+constexpr const char* configurationButtonImage = "buttonprogram01_png";
+constexpr const char* logoImage = "buttonvelmoralogonormal_png";
+constexpr const char* logoHighlightImage = "buttonvelmoralogohighlight_png";
+
 void setTag (juce::Component& component, int tag)
 {
     component.getProperties().set ("tag", tag);
 }
+}
+
+std::vector<const char*> VelmoraAudioProcessorEditor::getPanelImages()
+{
+    std::vector<const char*> names{ backgroundImage, previousButtonImage, nextButtonImage, configurationButtonImage, logoImage, logoHighlightImage };
+
+    for (const auto& row : controlLayoutRows)
+        if (row.knobStrip != nullptr)
+            names.push_back (row.knobStrip);
+
+    for (const auto& row : switchStripRows)
+        names.push_back (row.strip);
+
+    return names;
 }
 
 juce::Font VelmoraAudioProcessorEditor::getDisplayFont()
@@ -105,10 +127,14 @@ juce::Font VelmoraAudioProcessorEditor::getDisplayFont()
 
 void VelmoraAudioProcessorEditor::createGui()
 {
+    // Decoded on helper threads since the window began to be built; what follows finds
+    // them in the cache.
+    panelImageDecoding.finish();
+
     const auto displayFont = getDisplayFont();
     BinaryData::ImageProvider images;
 
-    background.setImage (images.getImageForIdentifier ("background_png"));
+    background.setImage (images.getImageForIdentifier (backgroundImage));
     background.setBounds (0, 0, editorWidth, editorHeight);
     background.setOpaque (true);
     addAndMakeVisible (background);
@@ -122,7 +148,7 @@ void VelmoraAudioProcessorEditor::createGui()
         createControl (i, layout, PanelTexts::controlTooltips[i]);
 
     previousProgramButton.setName ("Program browser prev button");
-    previousProgramButton.setButtonImage (images.getImageForIdentifier ("buttonprev01_png"));
+    previousProgramButton.setButtonImage (images.getImageForIdentifier (previousButtonImage));
     previousProgramButton.setBounds (previousButtonBounds);
     setTag (previousProgramButton, previousProgramTag);
     previousProgramButton.addListener (this);
@@ -145,23 +171,23 @@ void VelmoraAudioProcessorEditor::createGui()
     addAndMakeVisible (programLabel);
 
     nextProgramButton.setName ("Program browser next button");
-    nextProgramButton.setButtonImage (images.getImageForIdentifier ("buttonnext01_png"));
+    nextProgramButton.setButtonImage (images.getImageForIdentifier (nextButtonImage));
     nextProgramButton.setBounds (nextButtonBounds);
     setTag (nextProgramButton, nextProgramTag);
     nextProgramButton.addListener (this);
     addAndMakeVisible (nextProgramButton);
 
-    const auto logoHighlight = images.getImageForIdentifier ("buttonvelmoralogohighlight_png");
+    const auto logoHighlight = images.getImageForIdentifier (logoHighlightImage);
     logoButton.setBounds (logoBounds);
     logoButton.setImages (true, false, true,
-                          images.getImageForIdentifier ("buttonvelmoralogonormal_png"), 1.0f, juce::Colour (transparentWhite),
+                          images.getImageForIdentifier (logoImage), 1.0f, juce::Colour (transparentWhite),
                           logoHighlight, 1.0f, juce::Colour (transparentWhite),
                           logoHighlight, 1.0f, juce::Colour (transparentWhite), 0.0f);
     setTag (logoButton, logoTag);
     logoButton.addListener (this);
     addAndMakeVisible (logoButton);
 
-    configurationButton.setButtonImage (images.getImageForIdentifier ("buttonprogram01_png"));
+    configurationButton.setButtonImage (images.getImageForIdentifier (configurationButtonImage));
     configurationButton.setBounds (configurationButtonBounds);
     setTag (configurationButton, configurationTag);
     configurationButton.addListener (this);

@@ -8,6 +8,8 @@
 #include "editor/programs/EditorPresetFileHost.h"
 #include "editor/programs/ProgramManagerDelegate.h"
 
+#include <thread>
+
 namespace Halvorn
 {
 namespace
@@ -20,6 +22,14 @@ constexpr int busyAnimationSize = 200;
 // The tooltip window is built with one delay and then given the one it keeps.
 constexpr int tooltipBuildDelayMilliseconds = 700;
 constexpr int tooltipDelayMilliseconds = 1000;
+// Threads besides the message thread that decode the panel's images while the window is
+// built; each takes the next image until none is left.
+constexpr int maxImageDecodingHelpers = 3;
+
+int imageDecodingHelpers()
+{
+    return juce::jlimit (0, maxImageDecodingHelpers, (int) std::thread::hardware_concurrency() - 1);
+}
 }
 
 UserDataManager VelmoraAudioProcessorEditor::userData;
@@ -29,6 +39,7 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
     , processor (std::move (services))
     , guiQueue (gui)
     , workerQueue (worker)
+    , panelImageDecoding (getPanelImages(), imageDecodingHelpers())
     , editorState (processor->getProcessorState(), gui)
     , programBrowser (editorState, gui)
     , lookAndFeel (*this)
@@ -84,8 +95,6 @@ VelmoraAudioProcessorEditor::VelmoraAudioProcessorEditor (std::unique_ptr<Proces
             parameter->addListener (this, guiQueue);
         }
     }
-
-    processor->getProcessorState().addListener (&editorState, guiQueue);
 
     // The copy lives on this queue, so its first stateChanged arrives right here and
     // the label shows the current program before the constructor returns.

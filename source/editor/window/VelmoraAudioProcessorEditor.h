@@ -20,6 +20,7 @@
 #include "editor/window/PanelTexts.h"
 #include "engine/parameters/ParameterListener.h"
 #include "engine/parameters/VelmoraParameterIndex.h"
+#include "images/ImageDecoding.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,6 +28,7 @@
 #include <array>
 #include <bitset>
 #include <memory>
+#include <vector>
 
 namespace Halvorn
 {
@@ -282,6 +284,9 @@ public:
 private:
     static UserDataManager userData;
 
+    /** Every image the panel shows at once: the background, the header's buttons and the
+        strips of the controls. */
+    static std::vector<const char*> getPanelImages();
     /** Builds the panel: the background, one control per parameter from the layout
         table with its value display and tooltip, the header and the help areas. */
     void createGui();
@@ -297,6 +302,8 @@ private:
     std::unique_ptr<ProcessorServices> processor;
     vf::CallQueue& guiQueue;
     vf::CallQueue& workerQueue;
+    // The panel's images, decoded on helper threads while the rest is built.
+    BinaryData::ImageDecoding panelImageDecoding;
     PluginEditorState editorState;
     // Built on editorState and listening to it, so it must go first.
     ProgramManager programBrowser;

@@ -206,7 +206,7 @@ TEST (PresetFileActions, ExportAsksBeforeReplacingAndReportsAFailedWrite)
     auto program = makeProgram ("Bell");
 
     EXPECT_EQ (SavePresets::getTargetFile (temp.folder.getChildFile ("Bell"), program).getFileName(), "Bell.vmpreset");
-    EXPECT_EQ (SavePresets::getTargetFile (temp.folder.getChildFile ("Bell.v2"), program).getFileName(), "Bell.vmpreset");
+    EXPECT_EQ (SavePresets::getTargetFile (temp.folder.getChildFile ("Bell.v2"), program).getFileName(), "Bell.v2.vmpreset");
     EXPECT_EQ (SavePresets::getTargetFile (temp.folder.getChildFile ("Bell.VMPRESET"), program).getFileName(), "Bell.VMPRESET");
     EXPECT_EQ (SavePresets::getTargetFile (temp.folder.getChildFile ("All"), juce::ValueTree (ids::presets)).getFileName(), "All.vmbank");
 

@@ -1,3 +1,4 @@
+#include "images/ImageDecoding.h"
 #include "images/ImageProvider.h"
 #include "ImageResourceTable.h"
 
@@ -99,4 +100,34 @@ TEST (ImageProvider, NoImageMapsBackToAName)
 
     EXPECT_TRUE (provider.getIdentifierForImage (image).isVoid());
     EXPECT_TRUE (provider.getIdentifierForImage ({}).isVoid());
+}
+
+TEST (ImageDecoding, PutsWhatItsHelpersDecodedIntoTheCache_SkippingUnknownNames)
+{
+    using BinaryData::ImageDecoding;
+    const std::vector<const char*> names{ "background_png", "knobgreenbidircdark01_png", "no_such_png", "trigosc01_png", "background_png" };
+    juce::ImageCache::releaseUnusedImages();
+
+    {
+        // Going before it is finished, it waits for its helpers and puts nothing in.
+        ImageDecoding abandoned (names, 3);
+    }
+
+    for (const int helpers : { 0, 3 })
+    {
+        juce::ImageCache::releaseUnusedImages();
+        ImageDecoding decoding (names, helpers);
+        decoding.finish();
+        decoding.finish();
+
+        for (const auto* name : { "background_png", "knobgreenbidircdark01_png", "trigosc01_png" })
+        {
+            int size = 0;
+            const auto* data = ImageProvider().getNamedResource (name, size);
+            const auto cached = juce::ImageCache::getFromHashCode (ImageProvider::getCacheHashCode (data));
+            ASSERT_TRUE (cached.isValid()) << name << " with " << helpers << " helpers";
+            EXPECT_TRUE (ImageProvider().getImageForIdentifier (juce::var (juce::String (name))) == cached) << name;
+            EXPECT_TRUE (cached.getBounds() == juce::ImageFileFormat::loadFrom (data, (size_t) size).getBounds()) << name;
+        }
+    }
 }

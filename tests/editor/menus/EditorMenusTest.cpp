@@ -4,10 +4,10 @@
 
 #include "editor/WindowTestUtils.h"
 #include "editor/menus/MenuDescription.h"
+#include "editor/menus/MenuWindowTestUtils.h"
 #include "editor/window/ProcessorRig.h"
 
 #include "browser/files/PresetFileActions.h"
-#include "browser/look/VelmoraMenuItem.h"
 #include "core/presets/VelmoraPresetProvider.h"
 #include "core/processor/SettingsFolder.h"
 #include "core/state/PluginProcessorState.h"
@@ -22,70 +22,15 @@
 #include <unistd.h>
 
 using namespace Halvorn;
+using EditorTest::clickOn;
 using EditorTest::describeMenu;
 using EditorTest::dispatchUntil;
+using EditorTest::findMenuItem;
+using EditorTest::findMenuWindow;
+using EditorTest::writeWindowWithMenu;
 
 namespace
 {
-juce::Component* findMenuWindow()
-{
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isShowing())
-            return c;
-
-    return nullptr;
-}
-
-/** The component drawing the item of id in a shown menu window, or nullptr. */
-juce::Component* findMenuItem (juce::Component& menuWindow, int id)
-{
-    for (auto* child : menuWindow.getChildren())
-    {
-        if (auto* item = dynamic_cast<VelmoraMenuItem*> (child); item != nullptr && item->getItem() != nullptr && item->getItem()->itemID == id)
-            return item;
-
-        if (auto* found = findMenuItem (*child, id))
-            return found;
-    }
-
-    return nullptr;
-}
-
-/** Writes a picture of window with the open menu over it, as the user sees them, into the
-    test artefacts. */
-void writeWindowWithMenu (juce::Component& window, juce::Component& menuWindow, const juce::String& fileName)
-{
-    // Long enough for the menu's fade-in to end.
-    EditorTest::dispatchFor (300);
-    auto picture = window.createComponentSnapshot (window.getLocalBounds());
-    {
-        juce::Graphics g (picture);
-        g.drawImageAt (menuWindow.createComponentSnapshot (menuWindow.getLocalBounds()),
-                       menuWindow.getScreenX() - window.getScreenX(), menuWindow.getScreenY() - window.getScreenY());
-    }
-    const auto file = juce::File (VELMORA_TEST_ARTEFACTS_DIR).getChildFile (fileName);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (picture, out);
-}
-
-/** Presses and releases the left button on the middle of target, moving the pointer there
-    first as a user's hand would, so the framework's polling of the pointer agrees. */
-void clickOn (const juce::Component& target, juce::ModifierKeys mods = EditorTest::leftButton)
-{
-    auto& window = *target.getTopLevelComponent();
-    const auto local = window.getLocalPoint (&target, target.getLocalBounds().getCentre());
-    juce::Desktop::setMousePosition (window.localPointToGlobal (local));
-    EditorTest::MouseOnPeer mouse (window);
-    mouse.moveTo (local);
-    EditorTest::dispatchFor (20);
-    mouse.press (local, mods);
-    EditorTest::dispatchFor (20);
-    mouse.release (local, mods);
-}
-
 juce::MemoryBlock contentsOf (const juce::File& file)
 {
     juce::MemoryBlock content;

@@ -32,19 +32,18 @@ protected:
 
     void attachReplica()
     {
+        // The copy registers itself on the processor's state.
         replica = std::make_unique<PluginEditorState> (processorState, gui);
 
         for (int i = 0; i < kNumParameters; ++i)
             processorState.getParameterObject (i)->addListener (replica.get(), gui);
 
-        processorState.addListener (replica.get(), gui);
         replica->addListener (&listener, gui);
     }
 
     void detachReplica()
     {
         replica->removeListener (&listener);
-        processorState.removeListener (replica.get());
 
         for (int i = 0; i < kNumParameters; ++i)
             processorState.getParameterObject (i)->removeListener (replica.get());
