@@ -117,7 +117,7 @@ struct EditorSession
                     program.addChild (request == Request::pasteMidi ? clipboard.getChildWithName (ids::midi).createCopy()
                                                                     : juce::ValueTree (ids::midi, {}, { juce::ValueTree (ids::controllers) }),
                                       0, nullptr);
-                    p.audioQueue.call (&Halvorn::VelmoraAudioProcessor::setProgramTreeInternal, &p, current, program);
+                    p.setProgramTree (current, program);
                     break;
                 }
                 case Request::removeProgram:
