@@ -270,15 +270,16 @@ public:
     static bool hasMidiControls (juce::ValueTree program);
 
     //==============================================================================
-    /** True when the tree has a "controllers" child whose every child has "tag" and
+    /** True when the tree has a "controllers" child of at most one child per source
+        (131), whose every child has "tag" and at most one child per parameter (122), and
         whose every grandchild has "tag", "min" and "max". Types and ranges are not
         checked: a "controller" tag outside 0..130 or an "entry" tag outside 0..121
         passes, so whoever builds a controller map from a tree must skip such nodes. */
     static bool isValidMidiTree (juce::ValueTree midi);
 
-    /** True when the tree has the five metadata texts, a "parameters" child whose
-        every child has "tag" and "value", and a first "midi" child that passes
-        isValidMidiTree. The number of parameters and their values are not checked. */
+    /** True when the tree has the five metadata texts, a "parameters" child of at most
+        one child per program parameter (121), each with "tag" and "value", and a first
+        "midi" child that passes isValidMidiTree. The values are not checked. */
     static bool isValidProgramTree (juce::ValueTree preset);
 
     /** True when the tree is valid and every child passes isValidProgramTree; a tree
