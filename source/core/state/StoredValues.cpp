@@ -1,0 +1,88 @@
+#include "core/state/StoredValues.h"
+
+#include "core/parameters/ParameterTable.h"
+#include "core/state/StateTreeIds.h"
+
+#include <cmath>
+
+namespace Halvorn
+{
+namespace
+{
+namespace ids = StateTreeIds;
+
+float initValueOf (double parameter)
+{
+    if (! (parameter >= 0.0 && parameter < (double) kNumParameters) || parameter != std::floor (parameter))
+        return 0.0f;
+
+    return VelmoraParameterInitValue[(int) parameter];
+}
+
+void clampProperty (juce::ValueTree& node, const juce::Identifier& name, float initValue)
+{
+    if (! node.hasProperty (name))
+        return;
+
+    // Read as every loader reads it, through the value's own conversion to a number.
+    const auto stored = (double) node[name];
+
+    if (std::isnan (stored))
+        node.setProperty (name, (double) initValue, nullptr);
+    else if (stored < 0.0)
+        node.setProperty (name, 0.0, nullptr);
+    else if (stored > 1.0)
+        node.setProperty (name, 1.0, nullptr);
+}
+
+/** The parameter index of the first child of a "parameters" node: 0 in a program, the
+    first instance parameter in a state. */
+int firstParameterOf (const juce::ValueTree& parameters)
+{
+    return parameters.getParent().getChildWithName (ids::presets).isValid() ? (int) kNumProgramParameters : 0;
+}
+
+void clampParameter (juce::ValueTree& parameter, int index)
+{
+    clampProperty (parameter, ids::value, initValueOf ((double) index));
+}
+
+void clampSubtree (juce::ValueTree& node)
+{
+    clampStoredValuesOfNode (node);
+
+    for (auto child : node)
+        clampSubtree (child);
+}
+}
+
+void clampStoredValuesOfNode (juce::ValueTree tree)
+{
+    if (tree.hasType (ids::parameters))
+    {
+        const int first = firstParameterOf (tree);
+
+        for (int k = 0; k < tree.getNumChildren(); ++k)
+        {
+            auto parameter = tree.getChild (k);
+            clampParameter (parameter, first + k);
+        }
+    }
+    else if (tree.hasType (ids::entry))
+    {
+        const auto initValue = initValueOf ((double) tree[ids::tag]);
+        clampProperty (tree, ids::min, initValue);
+        clampProperty (tree, ids::max, initValue);
+    }
+}
+
+void clampStoredValues (juce::ValueTree tree)
+{
+    const auto parent = tree.getParent();
+
+    if (parent.hasType (ids::parameters))
+        clampParameter (tree, firstParameterOf (parent) + parent.indexOf (tree));
+
+    clampSubtree (tree);
+}
+}
