@@ -19,6 +19,15 @@ float initValueOf (double parameter)
     return VelmoraParameterInitValue[(int) parameter];
 }
 
+void replaceProperty (juce::ValueTree& node, const juce::Identifier& name, double value)
+{
+    // JUCE takes two doubles closer than its epsilon for equal and would keep the stored
+    // one (a tiny negative value); a value of another type in between is always taken, and
+    // the property keeps its place.
+    node.setProperty (name, juce::var(), nullptr);
+    node.setProperty (name, value, nullptr);
+}
+
 void clampProperty (juce::ValueTree& node, const juce::Identifier& name, float initValue)
 {
     if (! node.hasProperty (name))
@@ -28,11 +37,11 @@ void clampProperty (juce::ValueTree& node, const juce::Identifier& name, float i
     const auto stored = (double) node[name];
 
     if (std::isnan (stored))
-        node.setProperty (name, (double) initValue, nullptr);
+        replaceProperty (node, name, (double) initValue);
     else if (stored < 0.0)
-        node.setProperty (name, 0.0, nullptr);
+        replaceProperty (node, name, 0.0);
     else if (stored > 1.0)
-        node.setProperty (name, 1.0, nullptr);
+        replaceProperty (node, name, 1.0);
 }
 
 /** The parameter index of the first child of a "parameters" node: 0 in a program, the
