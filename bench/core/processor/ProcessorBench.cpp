@@ -195,4 +195,6 @@ static void BM_BlockTakingInEditorBank (benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK (BM_BlockTakingInEditorBank)->ArgName ("append")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+// A fixed count of rounds: each one prepares and loads a whole bank outside the timing,
+// which would otherwise take minutes once the block itself is short.
+BENCHMARK (BM_BlockTakingInEditorBank)->ArgName ("append")->Arg (0)->Arg (1)->Iterations (60)->Unit (benchmark::kMicrosecond);
