@@ -366,11 +366,14 @@ TEST (LegacyChunk, ValuesOutsideZeroToOneComeInClampedAndNaNAsTheInitValue)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();
 
-    // Legacy 0..3 become indices 0..3; the rest stay in range and must come in untouched.
+    // Legacy 0..4 become indices 0..4; the rest stay in range and must come in untouched.
+    // A value a hair below 0 is closer to 0 than JUCE's epsilon for doubles, so JUCE takes
+    // it for 0 and would keep it when 0 is set.
     auto record = rawProgramRecord ("Odd", [&] (int i)
                                     { return i == 0 ? nan : i == 1 ? infinity
                                                         : i == 2   ? -infinity
                                                         : i == 3   ? 1.5f
+                                                        : i == 4   ? -1.0e-30f
                                                                    : 0.625f; });
     auto fromRaw = program (record);
     ASSERT_TRUE (fromRaw.isValid());
@@ -378,7 +381,8 @@ TEST (LegacyChunk, ValuesOutsideZeroToOneComeInClampedAndNaNAsTheInitValue)
     EXPECT_EQ (valueAt (fromRaw, 1), 1.0f);
     EXPECT_EQ (valueAt (fromRaw, 2), 0.0f);
     EXPECT_EQ (valueAt (fromRaw, 3), 1.0f);
-    EXPECT_EQ (valueAt (fromRaw, 4), 0.625f);
+    EXPECT_EQ (valueAt (fromRaw, 4), 0.0f);
+    EXPECT_EQ (valueAt (fromRaw, 5), 0.625f);
 
     auto tagged = TaggedChunkBuilder()
                       .values (0, -0.5f)

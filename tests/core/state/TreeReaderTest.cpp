@@ -181,7 +181,8 @@ void expectCasesRead (const juce::ValueTree& state, const char* reader)
                                              std::pair (entries.getChild ((int) k)[ids::min], "min"),
                                              std::pair (entries.getChild ((int) k)[ids::max], "max") })
         {
-            EXPECT_TRUE (stored.hasSameTypeAs (expected) && stored == expected)
+            // JUCE takes doubles within its epsilon for equal: the numbers are compared too.
+            EXPECT_TRUE (stored.hasSameTypeAs (expected) && stored == expected && (double) stored == (double) expected)
                 << reader << ", " << c.what << " as " << where << ": " << stored.toString() << " read";
         }
     }
