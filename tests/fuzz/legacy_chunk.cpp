@@ -4,6 +4,8 @@
 //   0xBB  the rest is tiled into a raw bank with its signature in place, reaching the
 //         fixed-size raw bank road (unterminated names included) without 180 KB inputs;
 //   else  the whole input as it stands.
+// No converted program holds a parameter value or controller bound outside 0..1.
+#include "StoredValueCheck.h"
 #include "core/legacy/IChunk.h"
 #include "core/legacy/VstChunkConverter.h"
 #include "core/legacy/VstProgram.h"
@@ -24,9 +26,14 @@ void putWord (std::vector<uint8_t>& bytes, size_t offset, uint32_t word)
 
 void convertBoth (const std::vector<uint8_t>& bytes)
 {
-    Halvorn::isEmptyProgram (Halvorn::convertVstProgramChunk (bytes.data(), (int) bytes.size()));
+    const auto program = Halvorn::convertVstProgramChunk (bytes.data(), (int) bytes.size());
+    VelmoraFuzz::abortOnValueOutOfRange (program);
+    Halvorn::isEmptyProgram (program);
 
-    for (const auto& preset : Halvorn::convertVstBankChunk (bytes.data(), (int) bytes.size()))
+    const auto bank = Halvorn::convertVstBankChunk (bytes.data(), (int) bytes.size());
+    VelmoraFuzz::abortOnValueOutOfRange (bank);
+
+    for (const auto& preset : bank)
         Halvorn::isEmptyProgram (preset);
 }
 }
@@ -64,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
             putWord (bank, 28, 1000);
             putWord (bank, 32, 181);
-            Halvorn::convertVstBankChunk (bank.data(), (int) bank.size());
+            VelmoraFuzz::abortOnValueOutOfRange (Halvorn::convertVstBankChunk (bank.data(), (int) bank.size()));
             break;
         }
 

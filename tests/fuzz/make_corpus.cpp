@@ -6,6 +6,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <cmath>
 #include <cstring>
 #include <iostream>
 
@@ -126,6 +127,18 @@ int main (int argc, char** argv)
     write (trees, "values", toBytes (values));
     write (trees, "values_truncated", truncated (toBytes (values), 40));
 
+    // Values the readers bring into 0..1: non-finite, beyond either bound, a hair below 0.
+    auto outOfRange = makePreset (6);
+    const double outOfRangeValues[]{ std::nan (""), HUGE_VAL, -HUGE_VAL, 1.5, -0.25, -1.0e-300 };
+
+    for (int k = 0; k < 6; ++k)
+        outOfRange.getChildWithName ("parameters").getChild (k).setProperty ("value", outOfRangeValues[k], nullptr);
+
+    auto outOfRangeEntry = outOfRange.getChildWithName ("midi").getChild (0).getChild (0).getChild (0);
+    outOfRangeEntry.setProperty ("min", -1.0e-300, nullptr);
+    outOfRangeEntry.setProperty ("max", std::nan (""), nullptr);
+    write (trees, "preset_values_out_of_range", toBytes (outOfRange));
+
     // Legacy: a raw program, tagged programs and banks, and damaged forms.
     Bytes raw (Halvorn::Vst::rawProgramRecordSize, 0);
     std::memcpy (raw.data(), "Raw Seed", 8);
@@ -137,6 +150,15 @@ int main (int argc, char** argv)
 
     write (legacy, "raw_program", raw);
     write (legacy, "raw_program_truncated", truncated (raw, 1000));
+
+    // NaN, infinities, 2.0 and a hair below 0 (-1e-30f) among the values.
+    auto rawOutOfRange = raw;
+    const uint32_t outOfRangeWords[]{ 0x7fc00000, 0x7f800000, 0xff800000, 0x40000000, 0x8da24260 };
+
+    for (size_t i = 0; i < 5; ++i)
+        putWord (rawOutOfRange, 1060 + 4 * i, outOfRangeWords[i]);
+
+    write (legacy, "raw_program_values_out_of_range", rawOutOfRange);
 
     Bytes payload;
     appendRecord (payload, "VER_", 0);

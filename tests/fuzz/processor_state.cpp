@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to a whole processor as a host would: as the bank chunk and as the
 // program chunk, each followed by an audio block that applies what the chunk asked for.
-// A chunk the processor takes must leave a state it writes out and takes back again.
+// A chunk the processor takes must leave a state it writes out and takes back again, and
+// no parameter or stored value that is NaN, infinite or outside 0..1.
+#include "StoredValueCheck.h"
 #include "core/processor/VelmoraAudioProcessor.h"
 #include "core/state/PluginState.h"
 #include "core/state/TreeReader.h"
@@ -72,6 +74,12 @@ void checkStateIsSound (Session& s)
 
     if (! Halvorn::PluginState::isValidStateTree (tree) || s.processor->state.getNumPrograms() < 1)
         std::abort();
+
+    VelmoraFuzz::abortOnValueOutOfRange (tree);
+
+    for (int index = 0; index < Halvorn::kNumParameters; ++index)
+        if (! VelmoraFuzz::isInRange (s.processor->getParameter (index)))
+            std::abort();
 }
 }
 

@@ -3,7 +3,9 @@
 //   0xFB  the rest is the chunk of a bank container with a consistent header;
 //   0xF9  the rest is the chunk of a program container with a consistent header;
 //   else  the whole input is read as a program file and as a bank file,
-// so that both the header checks and the converters behind them get fuzzed.
+// so that both the header checks and the converters behind them get fuzzed. No program
+// read holds a parameter value or controller bound outside 0..1.
+#include "StoredValueCheck.h"
 #include "browser/files/PresetFileReader.h"
 
 #include <cstdint>
@@ -35,6 +37,7 @@ std::vector<uint8_t> wrap (bool bank, const uint8_t* chunk, size_t size)
 void readAsBank (const std::vector<uint8_t>& bytes)
 {
     auto bank = Halvorn::readVstBankFile (bytes.data(), bytes.size());
+    VelmoraFuzz::abortOnValueOutOfRange (bank);
     Halvorn::selectPrograms (bank, Halvorn::findDesignedPrograms (bank));
 }
 }
@@ -53,14 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         case programChunkMode:
         {
             auto file = wrap (false, data + 1, size - 1);
-            Halvorn::readVstProgramFile (file.data(), file.size());
+            VelmoraFuzz::abortOnValueOutOfRange (Halvorn::readVstProgramFile (file.data(), file.size()));
             break;
         }
 
         default:
         {
             const std::vector<uint8_t> bytes (data, data + size);
-            Halvorn::readVstProgramFile (bytes.data(), bytes.size());
+            VelmoraFuzz::abortOnValueOutOfRange (Halvorn::readVstProgramFile (bytes.data(), bytes.size()));
             readAsBank (bytes);
             break;
         }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/processor/VelmoraAudioProcessor.h"
+
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 namespace VelmoraBench
 {
@@ -25,5 +29,25 @@ struct BenchEnvironment
 inline void setUpEnvironment()
 {
     static BenchEnvironment environment;
+}
+
+/** Returns once the processor's "Worker" thread has run every call queued before this one. */
+inline void waitForWorker (Halvorn::VelmoraAudioProcessor& processor)
+{
+    std::atomic<bool> reached{ false };
+    processor.workerQueue.call ([&reached]
+                                { reached = true; });
+
+    while (! reached)
+        std::this_thread::yield();
+}
+
+/** Runs request on a thread of its own, as the editor or a host makes it from a thread
+    other than the audio thread, and returns once it has been made. */
+template <class Request>
+void onAnotherThread (Request&& request)
+{
+    std::thread other (std::forward<Request> (request));
+    other.join();
 }
 }

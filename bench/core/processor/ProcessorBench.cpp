@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -17,6 +16,7 @@ constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
 
 using VelmoraBench::setUpEnvironment;
+using VelmoraBench::waitForWorker;
 
 /** A prepared processor whose current program is the default preset "Init", holding a note. */
 std::unique_ptr<Halvorn::VelmoraAudioProcessor> makeInitProcessor()
@@ -107,16 +107,6 @@ BENCHMARK (BM_StateChunkSave)->Unit (benchmark::kMillisecond);
 
 namespace
 {
-/** Returns once the processor's "Worker" thread has run every call queued before this one. */
-void waitForWorker (Halvorn::VelmoraAudioProcessor& processor)
-{
-    std::atomic<bool> reached{ false };
-    processor.workerQueue.call ([&reached] { reached = true; });
-
-    while (! reached)
-        std::this_thread::yield();
-}
-
 /** The host restoring the whole 254-program bank, up to the block that applies it; with
     waitBetween, each restore starts once the one before has been cleared away (as when a
     host loads a project), otherwise they follow one another while it is. */
@@ -205,4 +195,6 @@ static void BM_BlockTakingInEditorBank (benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK (BM_BlockTakingInEditorBank)->ArgName ("append")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+// A fixed count of rounds: each one prepares and loads a whole bank outside the timing,
+// which would otherwise take minutes once the block itself is short.
+BENCHMARK (BM_BlockTakingInEditorBank)->ArgName ("append")->Arg (0)->Arg (1)->Iterations (60)->Unit (benchmark::kMicrosecond);

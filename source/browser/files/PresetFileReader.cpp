@@ -209,14 +209,15 @@ PresetFileContent readPresetFile (const juce::File& file)
     PresetFileContent content;
     content.road = getPresetFileRoad (file);
 
-    auto length = file.getSize();
+    const auto length = file.getSize();
+    const auto mostBytes = content.road == PresetFileRoad::program ? maxProgramFileBytes : maxStoredTreeFileBytes;
 
-    if (! file.existsAsFile() || length <= 0 || length > maxStoredTreeFileBytes)
+    if (! file.existsAsFile() || length <= 0 || length > mostBytes)
         return content;
 
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes) || static_cast<juce::int64> (bytes.getSize()) > maxStoredTreeFileBytes)
+    if (! file.loadFileAsData (bytes) || static_cast<juce::int64> (bytes.getSize()) > mostBytes)
         return content;
 
     auto isVst = file.getFileExtension().equalsIgnoreCase (".fxp") || file.getFileExtension().equalsIgnoreCase (".fxb");

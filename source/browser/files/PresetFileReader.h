@@ -7,6 +7,12 @@
 
 namespace Halvorn
 {
+/** Largest program file (".vmpreset", ".fxp") that is read: a program with five
+    parameters learnt on every controller source takes about 40 KB, so no real one comes
+    near. A larger file is refused before it is read. Bank files are bounded by
+    maxStoredTreeFileBytes. */
+constexpr juce::int64 maxProgramFileBytes = 1024 * 1024;
+
 /** How a preset file is read, chosen by its extension alone. */
 enum class PresetFileRoad
 {

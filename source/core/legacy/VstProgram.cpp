@@ -2,6 +2,7 @@
 
 #include "core/legacy/IChunk.h"
 #include "core/state/StateTreeIds.h"
+#include "core/state/StoredValues.h"
 
 #include <algorithm>
 #include <cstring>
@@ -181,6 +182,8 @@ juce::ValueTree programToValueTree (Program& program)
             controllers.appendChild (controller, nullptr);
     }
 
+    // Old data may hold any float: values enter the plug-in in range, as from any stored tree.
+    clampStoredValues (preset);
     return preset;
 }
 

@@ -77,8 +77,9 @@ bool hasRawRecordSignature (const unsigned char* record);
     which may lie past the record's 28 name bytes but never past bytesAvailable. */
 void translateOldProgram (const void* record, size_t bytesAvailable, Program& program);
 
-/** The "preset" tree of one legacy program, in the category "Imported". The program's
-    visiting order is sorted by each controller's smallest legacy parameter. */
+/** The "preset" tree of one legacy program, in the category "Imported", its values and
+    controller bounds brought into 0..1 (clampStoredValues). The program's visiting order
+    is sorted by each controller's smallest legacy parameter. */
 juce::ValueTree programToValueTree (Program& program);
 
 /** A "presets" tree holding the first 100 programs, in order. */

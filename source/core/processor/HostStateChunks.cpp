@@ -168,17 +168,21 @@ void VelmoraAudioProcessor::setCurrentProgramStateInformation (const void* data,
 //==============================================================================
 void VelmoraAudioProcessor::setState (juce::ValueTree newState)
 {
-    // Checked, copied and room made here, so that the audio thread allocates nothing.
+    // Checked, copied, counted and room made here, so that the audio thread allocates nothing.
     if (! prepareStateToApply (newState))
         return;
 
+    auto prepared = std::make_shared<PreparedState>();
+    prepared->tree = newState;
+    prepared->copy = newState.createCopy();
+    prepared->names = PluginState::namesUsedBy (newState);
     state.reserveForPrograms (newState.getChildWithName (ids::presets).getNumChildren());
-    audioQueue.call (&VelmoraAudioProcessor::setStateInternal, this, newState, newState.createCopy());
+    audioQueue.call (&VelmoraAudioProcessor::setStateInternal, this, std::move (prepared));
 }
 
-void VelmoraAudioProcessor::setStateInternal (juce::ValueTree newState, juce::ValueTree copy)
+void VelmoraAudioProcessor::setStateInternal (std::shared_ptr<PreparedState> newState)
 {
-    state.setState (newState, copy);
+    state.setState (newState->tree, newState->copy, &newState->names);
 }
 
 void VelmoraAudioProcessor::loadBank (juce::ValueTree bank, bool append)
@@ -200,14 +204,34 @@ void VelmoraAudioProcessor::loadBankInternal (std::shared_ptr<PluginState::Prepa
         state.setPreparedBankTree (*bank);
 }
 
-void VelmoraAudioProcessor::addProgramInternal (int index, juce::ValueTree program)
+namespace
 {
-    state.addProgramTree (index, program);
+/** A program copied and measured on the asking thread, ready to be posted to "Audio". */
+std::shared_ptr<PluginState::PreparedProgram> prepareProgramRequest (PluginState& state, const juce::ValueTree& program)
+{
+    state.reserveForPrograms (state.getNumPrograms() + 1);
+    return std::make_shared<PluginState::PreparedProgram> (PluginState::prepareProgram (program));
+}
 }
 
-void VelmoraAudioProcessor::setProgramTreeInternal (int index, juce::ValueTree program)
+void VelmoraAudioProcessor::addProgram (int index, juce::ValueTree program)
 {
-    state.setProgramTree (index, program);
+    audioQueue.call (&VelmoraAudioProcessor::addProgramInternal, this, index, prepareProgramRequest (state, program));
+}
+
+void VelmoraAudioProcessor::addProgramInternal (int index, std::shared_ptr<PluginState::PreparedProgram> program)
+{
+    state.addPreparedProgramTree (index, *program);
+}
+
+void VelmoraAudioProcessor::setProgramTree (int index, juce::ValueTree program)
+{
+    audioQueue.call (&VelmoraAudioProcessor::setProgramTreeInternal, this, index, prepareProgramRequest (state, program));
+}
+
+void VelmoraAudioProcessor::setProgramTreeInternal (int index, std::shared_ptr<PluginState::PreparedProgram> program)
+{
+    state.setPreparedProgramTree (index, *program);
 }
 
 void VelmoraAudioProcessor::removeProgramInternal (int index, int nextProgram)
@@ -218,17 +242,19 @@ void VelmoraAudioProcessor::removeProgramInternal (int index, int nextProgram)
 
 void VelmoraAudioProcessor::appendAndSelectProgram (juce::ValueTree program)
 {
-    audioQueue.call (&VelmoraAudioProcessor::appendAndSelectProgramInternal, this, program);
-}
-
-void VelmoraAudioProcessor::appendAndSelectProgramInternal (juce::ValueTree program)
-{
     if (! PluginState::isValidProgramTree (program))
         return;
 
+    audioQueue.call (&VelmoraAudioProcessor::appendAndSelectProgramInternal, this, prepareProgramRequest (state, program));
+}
+
+void VelmoraAudioProcessor::appendAndSelectProgramInternal (std::shared_ptr<PluginState::PreparedProgram> program)
+{
     const int index = state.getNumPrograms();
-    state.addProgramTree (index, program);
-    state.getProgramChangeManager().setTargetProgram (index);
+
+    // A program the state refuses (it would not read back) is not selected either.
+    if (state.addPreparedProgramTree (index, *program))
+        state.getProgramChangeManager().setTargetProgram (index);
 }
 
 void VelmoraAudioProcessor::learnMidiControl (int parameter, float min, float max)

@@ -43,6 +43,11 @@ VelmoraAudioProcessor::VelmoraAudioProcessor()
     // A restored state or bank replaces tens of thousands of nodes: the host's thread need
     // not wait while they are freed.
     state.setTreeReleaseQueue (&workerQueue);
+
+    // The audio thread hands what it lets go of to "Worker" too: calls run now leave their
+    // nodes in the queue's pool, so that those hand-overs do not allocate.
+    for (int call = 0; call < kWorkerCallsPooledAtStart; ++call)
+        workerQueue.queue ([] {});
 }
 
 VelmoraAudioProcessor::~VelmoraAudioProcessor()

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 
 namespace Halvorn
 {
@@ -112,31 +113,43 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
 
+    /** A whole state made ready for setStateInternal: the state, a copy of it nobody else
+        holds, and the names it uses. */
+    struct PreparedState
+    {
+        juce::ValueTree tree, copy;
+        std::unordered_set<const void*> names;
+    };
+
     /** Replaces the whole state: a state without programs is refused and a current program
-        index outside the bank is brought into it. The state is checked and copied here, on
-        the calling thread, and setStateInternal posted to "Audio" with both trees. */
+        index outside the bank is brought into it. The state is checked, copied and its
+        names counted here, on the calling thread, and setStateInternal posted to "Audio". */
     void setState (juce::ValueTree newState);
-    /** Makes newState, checked and brought into shape, the state, with copy, an equal tree
-        nobody else holds, as the second copy the state keeps; only swaps trees in. */
-    void setStateInternal (juce::ValueTree newState, juce::ValueTree copy);
+    /** Makes the prepared state, checked and brought into shape, the state; only swaps
+        trees in. */
+    void setStateInternal (std::shared_ptr<PreparedState> newState);
     /** Appends the bank's programs, or makes it the bank (an empty bank never replaces one),
         through "Audio", with the copies and checks made here. */
     void loadBank (juce::ValueTree bank, bool append);
     /** Appends the programs of the prepared bank, or makes it the bank. */
     void loadBankInternal (std::shared_ptr<PluginState::PreparedBank> bank, bool append);
-    /** Inserts a program; posted to "Audio" by the editor and the preset loader. */
-    void addProgramInternal (int index, juce::ValueTree program);
-    /** Replaces a program; posted to "Audio" by the editor. */
-    void setProgramTreeInternal (int index, juce::ValueTree program);
+    /** Inserts a program through "Audio"; copied and measured here. */
+    void addProgram (int index, juce::ValueTree program);
+    /** Inserts the prepared program; posted to "Audio" by addProgram. */
+    void addProgramInternal (int index, std::shared_ptr<PluginState::PreparedProgram> program);
+    /** Replaces a program through "Audio"; copied and measured here. */
+    void setProgramTree (int index, juce::ValueTree program);
+    /** Replaces a program by the prepared one; posted to "Audio" by setProgramTree. */
+    void setProgramTreeInternal (int index, std::shared_ptr<PluginState::PreparedProgram> program);
     /** Removes a program unless it is the last one; posted to "Audio" by the browser. */
     void removeProgramInternal (int index, int nextProgram);
-    /** Posts appendAndSelectProgramInternal to "Audio" as one request. */
+    /** Posts appendAndSelectProgramInternal to "Audio" as one request, with the program
+        checked, copied and measured here; an invalid program tree is refused. */
     void appendAndSelectProgram (juce::ValueTree program);
-    /** Appends a deep copy of program after the last one and switches to it through the
-        program-change fade. The index is taken here, on the "Audio" thread, so requests made
-        in a row land in their order and the last one ends up selected. An invalid program
-        tree is refused. */
-    void appendAndSelectProgramInternal (juce::ValueTree program);
+    /** Appends the prepared program after the last one and switches to it through the
+        program-change fade. The index is taken here, on the "Audio" thread, so requests
+        made in a row land in their order and the last one ends up selected. */
+    void appendAndSelectProgramInternal (std::shared_ptr<PluginState::PreparedProgram> program);
     /** Starts MIDI learn of parameter over min..max: at once on the "Audio" thread,
         otherwise at the next block. */
     void learnMidiControl (int parameter, float min, float max);
@@ -226,6 +239,10 @@ private:
         when it is not a valid state (its programs judged by isValidProgram) or holds no
         program, else its current program index is clamped into the bank. */
     static bool prepareStateToApply (juce::ValueTree& newState, const std::function<bool (const juce::ValueTree&)>& isValidProgram = PluginState::isValidProgramTree);
+
+    // Nodes the "Worker" queue's pool starts with: more than the trees a few requests in a
+    // row let go of on the audio thread before "Worker" frees them.
+    static constexpr int kWorkerCallsPooledAtStart = 32;
 
     // prepareToPlay may come again without releaseResources; the listeners are registered once.
     bool listenersRegistered = false;

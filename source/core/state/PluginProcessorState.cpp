@@ -97,10 +97,10 @@ void PluginProcessorState::setState (juce::ValueTree state)
     setState (state, {});
 }
 
-void PluginProcessorState::setState (juce::ValueTree state, juce::ValueTree copy)
+void PluginProcessorState::setState (juce::ValueTree state, juce::ValueTree copy, std::unordered_set<const void*>* names)
 {
     const OwnerStep step (*this);
-    replaceStateTree (state, copy);
+    replaceStateTree (state, copy, names);
     setCurrentProgramIndex (getCurrentProgramIndex());
 
     for (int j = 0; j < getNumInstanceParameters(); ++j)

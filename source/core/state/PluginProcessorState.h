@@ -36,8 +36,9 @@ public:
     void setState (juce::ValueTree state) override;
 
     /** Like setState (state), with copy, a tree equal to state that nobody else holds,
-        built beforehand, kept as the state's second copy instead of a deep copy made here. */
-    void setState (juce::ValueTree state, juce::ValueTree copy);
+        built beforehand, kept as the state's second copy instead of a deep copy made here;
+        names, when given, are the names state uses (namesUsedBy), taken over by the owner. */
+    void setState (juce::ValueTree state, juce::ValueTree copy, std::unordered_set<const void*>* names = nullptr);
 
     /** Like PluginState's, but never removes the last program. */
     void removeProgramTree (int index, int next) override;

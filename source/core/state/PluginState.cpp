@@ -92,6 +92,20 @@ void collectNames (const juce::ValueTree& node, std::unordered_set<const void*>&
         collectNames (child, names);
 }
 
+/** Notes the names of tree and all its descendants, with the names the state's own trees
+    use: a set the owner checks edits against may hold names its tree does not, so a
+    program bringing the first controllers into the tree adds no name to it. */
+void collectNamesWithSchema (const juce::ValueTree& tree, std::unordered_set<const void*>& names)
+{
+    for (const auto* schemaName : { &ids::state, &ids::presets, &ids::preset, &ids::parameters, &ids::parameter, &ids::midi,
+                                    &ids::controllers, &ids::controller, &ids::entry, &ids::version, &ids::currentProgramIndex,
+                                    &ids::name, &ids::category, &ids::author, &ids::url, &ids::info, &ids::tag, &ids::value,
+                                    &ids::min, &ids::max })
+        names.insert (schemaName->getCharPointer().getAddress());
+
+    collectNames (tree, names);
+}
+
 /** True when program may hold the property name and the tree still be read back: either
     the program holds it already, or the program stays within the properties a stored node
     may have and the tree within the distinct names a stored tree may use. A tree the
@@ -192,6 +206,28 @@ bool isWithinLimits (const TreeExtent& extent, int level)
 {
     return extent.mostProperties <= maxPropertiesPerStoredNode && level + extent.levelsBelowRoot <= maxStoredTreeDepth;
 }
+
+/** Gives target the properties of source, in source's order. A target prepared with the
+    same names in the same order takes the values in place, without allocating. */
+void takePropertiesOf (juce::ValueTree& target, const juce::ValueTree& source)
+{
+    bool sameNames = target.getNumProperties() == source.getNumProperties();
+
+    for (int i = 0; sameNames && i < source.getNumProperties(); ++i)
+        sameNames = target.getPropertyName (i) == source.getPropertyName (i);
+
+    if (! sameNames)
+    {
+        target.copyPropertiesFrom (source, nullptr);
+        return;
+    }
+
+    for (int i = 0; i < source.getNumProperties(); ++i)
+    {
+        const auto name = source.getPropertyName (i);
+        target.setProperty (name, source[name], nullptr);
+    }
+}
 }
 
 /** What a posted stateChanged carries: turned into the tree only when the listener is
@@ -266,6 +302,9 @@ void PluginState::prepare()
     }
 
     bankLayoutChanged();
+    // Counted here, off the audio thread, so that no request has to walk the tree for them.
+    collectNamesWithSchema (owned.tree, ownedNames);
+    ownedNamesCounted = true;
     midiControl.addListener (this, queue);
 }
 
@@ -414,22 +453,69 @@ bool PluginState::namesStayReadable (const std::unordered_set<const void*>& adde
     if (! ownedNamesCounted || ! fits())
     {
         ownedNames.clear();
-        collectNames (owned.tree, ownedNames);
+        collectNamesWithSchema (owned.tree, ownedNames);
         ownedNamesCounted = true;
 
         if (! fits())
             return false;
     }
 
-    ownedNames.insert (added.begin(), added.end());
+    addOwnedNames (added);
     return true;
+}
+
+void PluginState::addOwnedNames (const std::unordered_set<const void*>& names) const
+{
+    for (const auto* name : names)
+        if (ownedNames.count (name) == 0)
+            ownedNames.insert (name);
+}
+
+bool PluginState::ownerMayStoreProperty (const juce::ValueTree& program, const juce::Identifier& name)
+{
+    if (program.hasProperty (name))
+        return true;
+
+    if (program.getNumProperties() >= maxPropertiesPerStoredNode)
+        return false;
+
+    const auto* address = name.getCharPointer().getAddress();
+
+    // As in namesStayReadable: the tree is counted again only when the set would refuse.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        if (! ownedNamesCounted || attempt > 0)
+        {
+            ownedNames.clear();
+            collectNamesWithSchema (owned.tree, ownedNames);
+            ownedNamesCounted = true;
+        }
+
+        if (ownedNames.count (address) > 0)
+            return true;
+
+        if ((int) ownedNames.size() < maxDistinctTreeNames)
+        {
+            ownedNames.insert (address);
+            return true;
+        }
+    }
+
+    return false;
+}
+
+std::unordered_set<const void*> PluginState::namesUsedBy (const juce::ValueTree& tree)
+{
+    std::unordered_set<const void*> names;
+
+    if (tree.isValid())
+        collectNamesWithSchema (tree, names);
+
+    return names;
 }
 
 void PluginState::noteNamesOfOwnEdit (const Edit& edit)
 {
-    if (edit.kind == Edit::Kind::metadataSet && ownedNamesCounted)
-        ownedNames.insert (edit.name.getCharPointer().getAddress());
-
     if (edit.kind == Edit::Kind::stateReplaced || edit.kind == Edit::Kind::bankReplaced)
         ownedNamesCounted = false;
 }
@@ -648,6 +734,10 @@ PluginState::TreeChange PluginState::changeFromAnotherThread (Edit& edit, juce::
     PreparedTree* superseded = nullptr;
     TreeChange change;
 
+    // The owner takes the names of its new tree along, so that it never walks it for them.
+    if (copyIsReady)
+        collectNamesWithSchema (ownerCopy, prepared->names);
+
     {
         const vf::ReadWriteMutex::ScopedWriteLock write (treeLock);
         applyPendingEditsLocked (kMaxPendingEdits);
@@ -658,7 +748,12 @@ PluginState::TreeChange PluginState::changeFromAnotherThread (Edit& edit, juce::
 
         noteChange (change);
         prepared->generation = ++readersGeneration;
+        prepared->programListEdits = readers.programListEdits;
         prepared->tree = copyIsReady ? std::move (ownerCopy) : readers.tree.createCopy();
+
+        if (! copyIsReady)
+            collectNamesWithSchema (prepared->tree, prepared->names);
+
         // Published under the lock, so that the newest tree is always the one left.
         superseded = preparedForOwner.exchange (prepared.get());
     }
@@ -689,10 +784,13 @@ void PluginState::adoptPreparedTree (juce::uint32 generation)
         return;
     }
 
-    // The swap leaves the previous tree to be freed by the next other thread that comes by.
+    // The swap leaves the previous tree, and names, to be freed by the next other thread
+    // that comes by.
     std::swap (owned.tree, prepared->tree);
+    std::swap (ownedNames, prepared->names);
+    ownedNamesCounted = true;
+    owned.programListEdits = prepared->programListEdits;
     ownedGeneration = generation;
-    ownedNamesCounted = false;
     setCurrentProgramNode (owned, readStoredInteger (owned.tree[ids::currentProgramIndex]));
     retire (prepared);
 }
@@ -734,6 +832,27 @@ void PluginState::releasePrepared (PreparedTree* prepared) const
 //==============================================================================
 PluginState::TreeChange PluginState::applyEdit (Replica& replica, Edit& edit) const
 {
+    const auto change = changeReplica (replica, edit);
+
+    switch (edit.kind)
+    {
+        case Edit::Kind::parameterValue:
+        case Edit::Kind::controllerAssigned:
+        case Edit::Kind::controllerRemoved:
+        case Edit::Kind::controllersReset:
+            break;
+
+        default:
+            if (change.kind != TreeChange::Kind::nothing)
+                ++replica.programListEdits;
+            break;
+    }
+
+    return change;
+}
+
+PluginState::TreeChange PluginState::changeReplica (Replica& replica, Edit& edit) const
+{
     auto presets = replica.tree.getChildWithName (ids::presets);
 
     // A shared program is never changed: the replica gets its own copy first. The owner has
@@ -762,7 +881,8 @@ PluginState::TreeChange PluginState::applyEdit (Replica& replica, Edit& edit) co
         {
             auto program = presets.getChild (edit.first);
 
-            if (! program.isValid() || ! canStoreProperty (replica.tree, program, edit.name))
+            // second = 1: the owner checked the name against its set of names already.
+            if (! program.isValid() || (edit.second == 0 && ! canStoreProperty (replica.tree, program, edit.name)))
                 return {};
 
             program.setProperty (edit.name, edit.text, nullptr);
@@ -793,11 +913,19 @@ PluginState::TreeChange PluginState::applyEdit (Replica& replica, Edit& edit) co
         }
 
         case Edit::Kind::programRemoved:
+        {
             if (edit.first < 0 || edit.first >= presets.getNumChildren())
                 return {};
 
+            // The removed program leaves with the edit, to be freed where replaced trees are.
+            edit.tree = presets.getChild (edit.first);
             presets.removeChild (edit.first, nullptr);
+
+            if (replica.currentProgram == edit.tree)
+                setCurrentProgramNode (replica, -1);
+
             return { TreeChange::Kind::bankLayout, edit.first };
+        }
 
         case Edit::Kind::bankReplaced:
             replica.tree.removeChild (presets, nullptr);
@@ -811,35 +939,24 @@ PluginState::TreeChange PluginState::applyEdit (Replica& replica, Edit& edit) co
             // Only the small rest of the tree changes parent: the new bank is in place, and
             // the old one leaves with the old root, carried off by the edit.
             auto root = edit.tree;
-            root.copyPropertiesFrom (replica.tree, nullptr);
-
-            for (int i = 0; i < replica.tree.getNumChildren();)
-            {
-                auto child = replica.tree.getChild (i);
-
-                if (child.hasType (ids::presets))
-                {
-                    ++i;
-                    continue;
-                }
-
-                replica.tree.removeChild (i, nullptr);
-                root.appendChild (child, nullptr);
-            }
-
+            moveIntoNewRoot (replica, root, edit.first != 0);
             edit.tree = std::exchange (replica.tree, root);
             return { TreeChange::Kind::bankLayout };
         }
 
         case Edit::Kind::programsAppended:
-            while (edit.tree.getNumChildren() > 0)
+        {
+            auto source = edit.second != 0 ? edit.tree.getChildWithName (ids::presets) : edit.tree;
+
+            while (source.getNumChildren() > edit.first)
             {
-                auto program = edit.tree.getChild (0);
-                edit.tree.removeChild (0, nullptr);
+                auto program = source.getChild (edit.first);
+                source.removeChild (edit.first, nullptr);
                 presets.appendChild (program, nullptr);
             }
 
             return { TreeChange::Kind::bankLayout };
+        }
 
         case Edit::Kind::stateReplaced:
             std::swap (replica.tree, edit.tree);
@@ -857,14 +974,58 @@ PluginState::TreeChange PluginState::applyEdit (Replica& replica, Edit& edit) co
     return {};
 }
 
+void PluginState::moveIntoNewRoot (Replica& replica, juce::ValueTree& root, bool withCurrentProgram)
+{
+    auto oldBank = replica.tree.getChildWithName (ids::presets);
+    const int position = withCurrentProgram ? oldBank.indexOf (replica.currentProgram) : -1;
+
+    if (position >= 0)
+    {
+        // The new bank holds a copy of every program the old one held; the current program
+        // swaps places with its copy, bringing along every edit made since the copy.
+        auto newBank = root.getChildWithName (ids::presets);
+        auto copy = newBank.getChild (position);
+
+        if (copy.isValid())
+        {
+            newBank.removeChild (position, nullptr);
+            oldBank.removeChild (position, nullptr);
+            newBank.addChild (replica.currentProgram, position, nullptr);
+            oldBank.addChild (copy, position, nullptr);
+        }
+    }
+
+    takePropertiesOf (root, replica.tree);
+
+    for (int i = 0; i < replica.tree.getNumChildren();)
+    {
+        auto child = replica.tree.getChild (i);
+
+        if (child.hasType (ids::presets))
+        {
+            ++i;
+            continue;
+        }
+
+        replica.tree.removeChild (i, nullptr);
+        root.appendChild (child, nullptr);
+    }
+}
+
 //==============================================================================
-void PluginState::replaceStateTree (juce::ValueTree tree, juce::ValueTree copy)
+void PluginState::replaceStateTree (juce::ValueTree tree, juce::ValueTree copy, std::unordered_set<const void*>* names)
 {
     // On the owner the copy goes to the readers; on another thread, to the owner.
     if (! copy.isValid())
         copy = copyForReaders (tree);
 
     makeEdit (Edit::carrying (Edit::Kind::stateReplaced, 0, tree), copy);
+
+    if (names != nullptr && isOwnerThread())
+    {
+        std::swap (ownedNames, *names);
+        ownedNamesCounted = true;
+    }
 }
 
 void PluginState::notifyStateChanged()
@@ -918,7 +1079,17 @@ void PluginState::setProgramMetadataInternal (int index, juce::String key, juce:
         auto edit = Edit::of (Edit::Kind::metadataSet, index);
         edit.name = metadataName (key);
         edit.text = value;
-        makeEdit (edit);
+
+        if (! isOwnerThread())
+        {
+            makeEdit (edit);
+        }
+        else if (ownerMayStoreProperty (owned.tree.getChildWithName (ids::presets).getChild (index), edit.name))
+        {
+            // Checked against the owner's names: neither copy walks the tree to check again.
+            edit.second = 1;
+            makeEdit (edit);
+        }
     }
 
     publishBeforeTelling();
@@ -926,30 +1097,59 @@ void PluginState::setProgramMetadataInternal (int index, juce::String key, juce:
 }
 
 //==============================================================================
+PluginState::PreparedProgram PluginState::prepareProgram (const juce::ValueTree& program)
+{
+    PreparedProgram prepared;
+    prepared.given = program;
+
+    if (! program.isValid())
+        return prepared;
+
+    TreeExtent extent;
+    measure (program, 0, extent, prepared.names);
+    prepared.withinLimits = isWithinLimits (extent, programLevel);
+    prepared.tree = program.createCopy();
+    prepared.copy = program.createCopy();
+    return prepared;
+}
+
 bool PluginState::setProgramTree (int index, juce::ValueTree program)
 {
+    auto prepared = prepareProgram (program);
+    return setPreparedProgramTree (index, prepared);
+}
+
+bool PluginState::setPreparedProgramTree (int index, PreparedProgram& prepared)
+{
     const OwnerStep step (*this);
-    if (! staysReadable (program, programLevel))
+    if (! isPreparedProgramStorable (prepared))
         return false;
 
     const bool replacesCurrent = index == getCurrentProgramIndex();
-    makeEdit (Edit::carrying (Edit::Kind::programReplaced, index, program.createCopy()), copyForReaders (program));
+    // Another thread's change needs no second copy: the owner gets a copy of the whole tree.
+    makeEdit (Edit::carrying (Edit::Kind::programReplaced, index, std::move (prepared.tree)), std::move (prepared.copy));
 
     if (replacesCurrent)
         updateMidiMappings();
 
     publishBeforeTelling();
-    listeners.queue (&Listener::programChanged, index, program);
+    listeners.queue (&Listener::programChanged, index, prepared.given);
     return true;
 }
 
 bool PluginState::addProgramTree (int index, juce::ValueTree program)
 {
+    auto prepared = prepareProgram (program);
+    return addPreparedProgramTree (index, prepared);
+}
+
+bool PluginState::addPreparedProgramTree (int index, PreparedProgram& prepared)
+{
     const OwnerStep step (*this);
-    if (! staysReadable (program, programLevel))
+    if (! isPreparedProgramStorable (prepared))
         return false;
 
-    const auto added = makeEdit (Edit::carrying (Edit::Kind::programAdded, index, program.createCopy()), copyForReaders (program));
+    const auto added = makeEdit (Edit::carrying (Edit::Kind::programAdded, index, std::move (prepared.tree)), std::move (prepared.copy));
     const int current = getCurrentProgramIndex();
 
     if (current >= added.position)
@@ -957,6 +1157,17 @@ bool PluginState::addProgramTree (int index, juce::ValueTree program)
 
     notifyStateChanged();
     return true;
+}
+
+bool PluginState::isPreparedProgramStorable (PreparedProgram& prepared)
+{
+    // An invalid program stores nothing but is not refused, as with any other tree.
+    if (! prepared.tree.isValid() || (prepared.withinLimits && namesStayReadable (prepared.names)))
+        return true;
+
+    releaseTree (prepared.tree);
+    releaseTree (prepared.copy);
+    return false;
 }
 
 void PluginState::removeProgramTree (int index, int next)
@@ -993,17 +1204,39 @@ PluginState::PreparedBank PluginState::prepareBank (const juce::ValueTree& bank,
     TreeExtent extent;
     measure (bank, 0, extent, prepared.names);
     prepared.withinLimits = isWithinLimits (extent, bankLevel);
-    prepared.tree = bank.createCopy();
-    prepared.copy = bank.createCopy();
 
     if (forReplace)
     {
-        const auto rootType = readReplica ([] (const Replica& replica)
-                                           { return replica.tree.getType(); });
-        prepared.tree = juce::ValueTree (rootType, {}, { prepared.tree });
-        prepared.copy = juce::ValueTree (rootType, {}, { prepared.copy });
+        // The root takes the rest of the state over on the owner; its type, properties and
+        // their names are made ready here, so that taking it over allocates nothing.
+        readReplica ([&] (const Replica& replica)
+                     {
+            prepared.tree = juce::ValueTree (replica.tree.getType());
+            prepared.tree.copyPropertiesFrom (replica.tree, nullptr);
+            collectNamesWithSchema (prepared.tree, prepared.names);
+
+            for (const auto& child : replica.tree)
+                if (! child.hasType (ids::presets))
+                    collectNames (child, prepared.names);
+
+            return 0; });
+
+        prepared.tree.appendChild (bank.createCopy(), nullptr);
+    }
+    else
+    {
+        // The state's own programs are copied too, so that the owner can take the whole new
+        // bank over at once instead of moving the bank's programs in one by one.
+        prepared.tree = copyProgramList (prepared.generation, prepared.programListEdits);
+        auto programs = prepared.tree.getChildWithName (ids::presets);
+        prepared.numProgramsCopied = programs.getNumChildren();
+
+        for (const auto& program : bank)
+            programs.appendChild (program.createCopy(), nullptr);
     }
 
+    // A deep copy of a root attaches its children without walking them again.
+    prepared.copy = prepared.tree.createCopy();
     return prepared;
 }
 
@@ -1012,20 +1245,28 @@ bool PluginState::setPreparedBankTree (PreparedBank& prepared)
     // Elsewhere the readers' tree changes in place and the owner gets a copy of it anyway.
     if (! isOwnerThread() || ! prepared.tree.hasType (owned.tree.getType()))
     {
-        auto bank = prepared.tree.getChild (0);
+        auto bank = prepared.tree.getChildWithName (ids::presets);
         prepared.tree.removeChild (bank, nullptr);
         return setBankTree (bank);
     }
 
     const OwnerStep step (*this);
 
-    // The names the new tree will use: the bank's, counted already, and those of the rest.
+    // The names the new tree will use: the bank's, counted already with those of the rest
+    // of the state as it was then, and any the rest has taken on since.
     auto names = std::move (prepared.names);
-    names.insert (owned.tree.getType().getCharPointer().getAddress());
+    auto note = [&names] (const void* name)
+    {
+        if (names.count (name) == 0)
+            names.insert (name);
+    };
+
+    note (owned.tree.getType().getCharPointer().getAddress());
 
     for (int i = 0; i < owned.tree.getNumProperties(); ++i)
-        names.insert (owned.tree.getPropertyName (i).getCharPointer().getAddress());
+        note (owned.tree.getPropertyName (i).getCharPointer().getAddress());
 
+    // Inserting a name the set holds already allocates nothing.
     for (const auto& child : owned.tree)
         if (! child.hasType (ids::presets))
             collectNames (child, names);
@@ -1037,7 +1278,7 @@ bool PluginState::setPreparedBankTree (PreparedBank& prepared)
     }
 
     makeEdit (Edit::carrying (Edit::Kind::rootReplaced, 0, std::move (prepared.tree)), std::move (prepared.copy));
-    ownedNames = std::move (names);
+    std::swap (ownedNames, names);
     ownedNamesCounted = true;
     setCurrentProgramIndexInternal (0, false);
     notifyStateChanged();
@@ -1069,19 +1310,33 @@ bool PluginState::appendBankTree (juce::ValueTree bank)
 
 bool PluginState::appendPreparedBankTree (PreparedBank& prepared)
 {
-    if (! isOwnerThread())
-        return appendBankTree (prepared.tree);
-
     const OwnerStep step (*this);
 
-    if (prepared.tree.isValid() && ! (prepared.withinLimits && namesStayReadable (prepared.names)))
+    if (! prepared.tree.isValid())
+    {
+        notifyStateChanged();
+        return true;
+    }
+
+    if (! (prepared.withinLimits && namesStayReadable (prepared.names)))
     {
         releasePreparedBank (prepared);
         return false;
     }
 
-    // The edit moves the programs out of the banks it carries.
-    makeEdit (Edit::carrying (Edit::Kind::programsAppended, 0, std::move (prepared.tree)), std::move (prepared.copy));
+    // The copies stand for the owner's programs only while the program list is as they
+    // found it; otherwise (another request came first) the bank's programs move in.
+    if (isOwnerThread() && prepared.generation == ownedGeneration && prepared.programListEdits == owned.programListEdits)
+    {
+        makeEdit (Edit::carrying (Edit::Kind::rootReplaced, 1, std::move (prepared.tree)), std::move (prepared.copy));
+    }
+    else
+    {
+        auto edit = Edit::carrying (Edit::Kind::programsAppended, prepared.numProgramsCopied, std::move (prepared.tree));
+        edit.second = 1;
+        makeEdit (edit, std::move (prepared.copy));
+    }
+
     notifyStateChanged();
     return true;
 }

@@ -136,16 +136,21 @@ public:
 
     /** A bank made ready on any thread, so that replacing or appending it on the owning
         thread walks and allocates for no more of the tree than what the bank does not
-        touch: two equal deep copies of it, and the names they use. */
+        touch: two equal deep copies of it, each in a root of its own (attaching a node
+        walks all of it, so they are attached here), and the names the bank uses. */
     struct PreparedBank
     {
-        // For a replace, the roots that hold the copies (attaching a node walks all of
-        // it, so they are attached here); for an append, the copies themselves.
         juce::ValueTree tree, copy;
         std::unordered_set<const void*> names;
         // False when the bank alone nests deeper or holds more properties in a node than a
         // stored tree may.
         bool withinLimits = false;
+        // For an append: the roots hold copies of the programs the state had, then the
+        // bank's. They stand for the programs of the owner's tree as long as its program
+        // list has seen no edit since (the current program's values and controllers
+        // aside, which the owner's own node brings along).
+        int numProgramsCopied = 0;
+        juce::uint32 generation = 0, programListEdits = 0;
     };
 
     /** A deep copy of bank, prepared for setPreparedBankTree (forReplace) or for
@@ -160,9 +165,38 @@ public:
         whole, like setProgramTree, when the state could not be read back: false then. */
     virtual bool appendBankTree (juce::ValueTree bank);
 
-    /** Like appendBankTree with the bank prepareBank made, whose trees it takes and whose
-        programs it moves in. */
+    /** Like appendBankTree with the bank prepareBank made, whose trees it takes. When the
+        program list is as the copies found it, the prepared root takes the old one's place
+        with the current program and the rest of the state moved over; otherwise the bank's
+        programs are moved in one by one. */
     bool appendPreparedBankTree (PreparedBank& prepared);
+
+    /** A program made ready on any thread for setPreparedProgramTree or
+        addPreparedProgramTree: two equal deep copies of it and the names it uses. */
+    struct PreparedProgram
+    {
+        juce::ValueTree tree, copy;
+        // The tree the caller gave, which programChanged reports.
+        juce::ValueTree given;
+        std::unordered_set<const void*> names;
+        // False when the program nests deeper or holds more properties in a node than a
+        // stored tree may.
+        bool withinLimits = false;
+    };
+
+    /** Deep copies of program, prepared for setPreparedProgramTree or addPreparedProgramTree;
+        any thread. */
+    static PreparedProgram prepareProgram (const juce::ValueTree& program);
+
+    /** Like setProgramTree with the program prepareProgram made, whose copies it takes. */
+    bool setPreparedProgramTree (int index, PreparedProgram& prepared);
+    /** Like addProgramTree with the program prepareProgram made, whose copies it takes. */
+    bool addPreparedProgramTree (int index, PreparedProgram& prepared);
+
+    /** The names a tree uses (its node types and property names), as the reader limits
+        them, together with the names of the state's own trees, which any tree may come to
+        use; for a caller that hands the state a whole state it made ready. */
+    static std::unordered_set<const void*> namesUsedBy (const juce::ValueTree& tree);
 
     /** The controller map of the current program. */
     virtual MidiControl& getMidiControl();
@@ -241,15 +275,16 @@ public:
     static bool hasMidiControls (juce::ValueTree program);
 
     //==============================================================================
-    /** True when the tree has a "controllers" child whose every child has "tag" and
+    /** True when the tree has a "controllers" child of at most one child per source
+        (131), whose every child has "tag" and at most one child per parameter (122), and
         whose every grandchild has "tag", "min" and "max". Types and ranges are not
         checked: a "controller" tag outside 0..130 or an "entry" tag outside 0..121
         passes, so whoever builds a controller map from a tree must skip such nodes. */
     static bool isValidMidiTree (juce::ValueTree midi);
 
-    /** True when the tree has the five metadata texts, a "parameters" child whose
-        every child has "tag" and "value", and a first "midi" child that passes
-        isValidMidiTree. The number of parameters and their values are not checked. */
+    /** True when the tree has the five metadata texts, a "parameters" child of at most
+        one child per program parameter (121), each with "tag" and "value", and a first
+        "midi" child that passes isValidMidiTree. The values are not checked. */
     static bool isValidProgramTree (juce::ValueTree preset);
 
     /** True when the tree is valid and every child passes isValidProgramTree; a tree
@@ -291,8 +326,10 @@ protected:
 
     /** Makes tree the state tree (shared, not copied); see the class note for threads.
         copy, when valid, is a tree equal to it that nobody else holds, built beforehand:
-        the state keeps it as its second copy instead of making a deep copy itself. */
-    void replaceStateTree (juce::ValueTree tree, juce::ValueTree copy = {});
+        the state keeps it as its second copy instead of making a deep copy itself.
+        names, when given, are the names tree uses (namesUsedBy), which the owner then
+        need not count itself. */
+    void replaceStateTree (juce::ValueTree tree, juce::ValueTree copy = {}, std::unordered_set<const void*>* names = nullptr);
     /** Most owner edits kept for the readers' copy while readers hold it; beyond this the
         owner waits. With every parameter automated at 64-sample blocks, this lasts a reader
         preempted for about 0.7 s (the list takes about 3 MB). */
@@ -364,6 +401,9 @@ private:
         // Nodes a reset or removal took out of the tree, reused by the assignments that
         // follow, so that a program switch allocates nothing; room is reserved up front.
         std::vector<juce::ValueTree> spareControllers, spareEntries;
+        // Edits that changed the program list: every edit but those of the current
+        // program's values and controllers. Both copies count alike, edit by edit.
+        juce::uint32 programListEdits = 0;
     };
 
     /** One change of the tree, recorded without allocating so that it can be made again on
@@ -382,8 +422,10 @@ private:
             programAdded,     // first = position, tree = program
             programRemoved,   // first = index
             bankReplaced,     // tree = bank
-            rootReplaced,     // tree = a root holding nothing but the new bank
-            programsAppended, // tree = a bank whose programs move to the end of ours
+            rootReplaced,     // tree = a root holding nothing but the new bank; first = 1 when
+                              // the current program node moves over to its place in it
+            programsAppended, // tree = a bank (or a root holding one) whose programs from
+                              // position first on move to the end of ours
             stateReplaced,    // tree = state
             programMadeOwn    // first = position of a stand-in, tree = a copy of its program
         };
@@ -422,6 +464,9 @@ private:
     struct PreparedTree
     {
         juce::ValueTree tree;
+        // The names tree uses, and its count of program-list edits.
+        std::unordered_set<const void*> names;
+        juce::uint32 programListEdits = 0;
         juce::uint32 generation = 0;
         PreparedTree* nextRetired = nullptr; // the owner's list of trees it let go of
     };
@@ -430,8 +475,13 @@ private:
         once and recorded, with treeForReaders, for the readers' copy; on another thread as
         a change of the readers' copy that the owner takes over. Returns what it changed. */
     TreeChange makeEdit (Edit edit, juce::ValueTree treeForReaders = {});
-    /** Makes edit on replica; a tree it carries is moved into the replica. */
+    /** Makes edit on replica, counting it when it changed the program list; a tree it
+        carries is moved into the replica. */
     TreeChange applyEdit (Replica& replica, Edit& edit) const;
+    /** The change itself, for applyEdit. */
+    TreeChange changeReplica (Replica& replica, Edit& edit) const;
+    /** For rootReplaced: moves what the new root takes over from the replica's tree into it. */
+    static void moveIntoNewRoot (Replica& replica, juce::ValueTree& root, bool withCurrentProgram);
     /** The position of the stand-in whose program edit would change in replica; -1 when
         the edit changes no program, or one the replica holds itself. */
     int standInChangedBy (const Replica& replica, const Edit& edit) const;
@@ -488,11 +538,23 @@ private:
     bool staysReadable (const juce::ValueTree& tree, int level) const;
     /** Lets go of a refused prepared bank on the release queue. */
     void releasePreparedBank (PreparedBank& prepared) const;
+    /** True when the prepared program may be stored (an invalid one stores nothing and is
+        not refused); otherwise lets go of its copies on the release queue. */
+    bool isPreparedProgramStorable (PreparedProgram& prepared);
+    /** A deep copy of the calling thread's tree with its root properties and bank and
+        nothing else, as it was at one moment, with the generation and the count of
+        program-list edits of that moment; any thread. */
+    juce::ValueTree copyProgramList (juce::uint32& generation, juce::uint32& programListEdits) const;
     /** The name half of staysReadable: true when the tree, with the names added, still
         uses no more distinct names than the reader accepts. */
     bool namesStayReadable (const std::unordered_set<const void*>& added) const;
     /** Keeps the owner's set of names a superset of the names its tree holds. */
     void noteNamesOfOwnEdit (const Edit& edit);
+    /** Adds names to the owner's set, allocating only for names it does not hold yet. */
+    void addOwnedNames (const std::unordered_set<const void*>& names) const;
+    /** On the owner: true when program may take a property called name and the state still
+        read back, judged against the owner's set of names rather than a walk of the tree. */
+    bool ownerMayStoreProperty (const juce::ValueTree& program, const juce::Identifier& name);
 
     // The mirrored edits themselves.
     TreeChange setParameterValue (Replica& replica, int index, float value) const;

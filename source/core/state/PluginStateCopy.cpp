@@ -518,6 +518,37 @@ void PluginState::writeState (juce::MemoryBlock& destination) const
     ConsistentCopy<StreamCopyTarget> (*this, bytes).take();
 }
 
+juce::ValueTree PluginState::copyProgramList (juce::uint32& generation, juce::uint32& programListEdits) const
+{
+    juce::ValueTree root;
+
+    if (isOwnerThread())
+    {
+        root = owned.tree.createCopy();
+        generation = ownedGeneration;
+        programListEdits = owned.programListEdits;
+    }
+    else
+    {
+        // Noted under the closing lock, at the moment the copy stands for. The copy goes
+        // back into the state, so it may share the programs the state shares.
+        TreeCopyTarget copy ([&] (const juce::ValueTree&)
+                             {
+            generation = readersGeneration;
+            programListEdits = readers.programListEdits; },
+                             true);
+
+        ConsistentCopy<TreeCopyTarget> (*this, copy).take();
+        root = copy.getResult();
+    }
+
+    for (int i = root.getNumChildren(); --i >= 0;)
+        if (! root.getChild (i).hasType (ids::presets))
+            root.removeChild (i, nullptr);
+
+    return root;
+}
+
 juce::ValueTree PluginState::getBankTree() const
 {
     auto copy = copyState();

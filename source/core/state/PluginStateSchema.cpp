@@ -2,6 +2,7 @@
 
 #include "core/state/StateTreeIds.h"
 #include "core/state/TreeReader.h"
+#include "engine/parameters/VelmoraParameterIndex.h"
 
 #include <cstdio>
 
@@ -30,12 +31,14 @@ bool PluginState::isValidMidiTree (juce::ValueTree midi)
 
     auto controllers = midi.getChildWithName (StateTreeIds::controllers);
 
-    if (! controllers.isValid())
+    // At most one controller per source and one entry per parameter in each: more than the
+    // map can hold (a hostile file may list millions) is refused before anything is copied.
+    if (! controllers.isValid() || controllers.getNumChildren() > MidiControl::kNumSources)
         return false;
 
     for (const auto& controller : controllers)
     {
-        if (! controller.hasProperty (StateTreeIds::tag))
+        if (! controller.hasProperty (StateTreeIds::tag) || controller.getNumChildren() > kNumParameters)
             return false;
 
         if (! everyChildHas (controller, { &StateTreeIds::tag, &StateTreeIds::min, &StateTreeIds::max }))
@@ -56,7 +59,11 @@ bool PluginState::isValidProgramTree (juce::ValueTree preset)
 
     auto parameters = preset.getChildWithName (StateTreeIds::parameters);
 
-    if (! parameters.isValid() || ! everyChildHas (parameters, { &StateTreeIds::tag, &StateTreeIds::value }))
+    // At most one value per program parameter, as the program holds them.
+    if (! parameters.isValid() || parameters.getNumChildren() > kNumProgramParameters)
+        return false;
+
+    if (! everyChildHas (parameters, { &StateTreeIds::tag, &StateTreeIds::value }))
         return false;
 
     return isValidMidiTree (preset.getChildWithName (StateTreeIds::midi));

@@ -1,5 +1,6 @@
 #include "core/state/TreePairBuilder.h"
 
+#include "core/state/StoredValues.h"
 #include "core/state/TreeReader.h"
 #include "core/state/TreeStreamBuilder.h"
 
@@ -119,6 +120,16 @@ public:
             if (! branch.passed)
                 pair.failedBranches.push_back (branch.tree);
 
+        // The branches brought their own values into range; what is left are the nodes of
+        // the two levels above them.
+        for (auto& built : { pair.tree, pair.copy })
+        {
+            clampStoredValuesOfNode (built);
+
+            for (const auto& child : built)
+                clampStoredValuesOfNode (child);
+        }
+
         return std::move (pair);
     }
 
@@ -157,6 +168,7 @@ private:
         {
             builder.setPosition (branch->start);
             builder.fillNode (branch->tree);
+            clampStoredValues (branch->tree);
             branch->copy.copyPropertiesFrom (branch->tree, nullptr);
 
             for (const auto& grandchild : branch->tree)

@@ -28,7 +28,8 @@ struct TreePair
 using BranchCheck = std::function<bool (const juce::ValueTree& branch)>;
 
 /** The tree the bytes hold, twice, when isWellFormedTreeStream accepts them (each what
-    readTreeChecked gives, sharing no node; texts are shared, as a deep copy shares them);
+    readTreeChecked gives, stored values brought into range, sharing no node; texts are
+    shared, as a deep copy shares them);
     otherwise an empty pair. The grandchildren of the root (the programs of a bank) are
     built while the calling thread is still checking the bytes that follow them: up to
     maxHelperThreads threads take each one as soon as its bytes have passed, build it in

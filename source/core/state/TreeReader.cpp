@@ -1,5 +1,6 @@
 #include "core/state/TreeReader.h"
 
+#include "core/state/StoredValues.h"
 #include "core/state/TreeStreamBuilder.h"
 #include "core/state/TreeStreamFormat.h"
 
@@ -352,7 +353,9 @@ juce::ValueTree readTreeChecked (const void* data, size_t size)
     if (! isWellFormedTreeStream (data, size))
         return {};
 
-    return buildTreeFromCheckedStream (static_cast<const uint8_t*> (data), size);
+    auto tree = buildTreeFromCheckedStream (static_cast<const uint8_t*> (data), size);
+    clampStoredValues (tree);
+    return tree;
 }
 
 juce::ValueTree readTreeFileChecked (const juce::File& file, const juce::Identifier& rootType)

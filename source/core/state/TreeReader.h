@@ -48,8 +48,8 @@ public:
 bool isWellFormedTreeStream (const void* data, size_t size, TreeStreamProgress* progress = nullptr);
 
 /** The one border through which every stored tree (file or chunk) enters the plug-in:
-    the tree the bytes hold when isWellFormedTreeStream accepts them, otherwise an
-    invalid tree. */
+    the tree the bytes hold when isWellFormedTreeStream accepts them, with every stored
+    parameter value brought into 0..1 (clampStoredValues), otherwise an invalid tree. */
 juce::ValueTree readTreeChecked (const void* data, size_t size);
 
 /** Reads a tree file whose root must be of the given type: the root type name at the

@@ -125,7 +125,7 @@ void ProcessorServicesForVelmora::appendAndSelectProgram (juce::ValueTree progra
 
 void ProcessorServicesForVelmora::addProgram (int index, juce::ValueTree program)
 {
-    processor.audioQueue.call (&VelmoraAudioProcessor::addProgramInternal, &processor, index, program);
+    processor.addProgram (index, program);
     requestPosted();
 }
 
@@ -137,7 +137,7 @@ void ProcessorServicesForVelmora::removeProgram (int program, int nextProgram)
 
 void ProcessorServicesForVelmora::setProgramTree (int program, juce::ValueTree tree)
 {
-    processor.audioQueue.call (&VelmoraAudioProcessor::setProgramTreeInternal, &processor, program, tree);
+    processor.setProgramTree (program, tree);
     requestPosted();
 }
 

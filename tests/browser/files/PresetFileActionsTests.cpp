@@ -116,7 +116,20 @@ TEST (PresetFileActions, UnusableFilesShowOneAlertAndPostNothing)
     auto wrongRoot = temp.folder.getChildFile ("Bank.vmpreset");
     ASSERT_TRUE (PluginState::write (juce::ValueTree (ids::presets), wrongRoot));
 
-    for (auto& file : { empty, hollow, wrongRoot })
+    // A program with a value more than there are parameters, and a file far larger than any
+    // program: a hostile preset is refused like any broken one.
+    auto wide = makeProgram ("Wide");
+    auto parameters = wide.getChildWithName (ids::parameters);
+    parameters.appendChild (parameters.getChild (0).createCopy(), nullptr);
+    auto hostile = temp.folder.getChildFile ("Hostile.vmpreset");
+    ASSERT_TRUE (PluginState::write (wide, hostile));
+
+    auto huge = temp.folder.getChildFile ("Huge.vmpreset");
+    juce::MemoryBlock hugeBytes ((size_t) maxProgramFileBytes + 1, true);
+    hugeBytes.copyFrom ("preset", 0, 7);
+    ASSERT_TRUE (huge.replaceWithData (hugeBytes.getData(), hugeBytes.getSize()));
+
+    for (auto& file : { empty, hollow, wrongRoot, hostile, huge })
     {
         RecordingHost host;
         LoadPresets (host, false).load (file);

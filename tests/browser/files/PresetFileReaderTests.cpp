@@ -274,4 +274,79 @@ TEST (PresetFileReader, UnnamedBlankAndDefaultProgramsAreNotDesigned)
     EXPECT_TRUE (selection.getChild (1).isEquivalentTo (bank.getChild (3)));
     EXPECT_NE (selection.getChild (1), bank.getChild (3));
 }
+
+TEST (PresetFileReader, ProgramsWithMoreEntriesThanThereArePlacesForAndOversizedFilesAreRefused)
+{
+    TemporaryFolder temp;
+
+    auto withParameters = [] (int count)
+    {
+        auto program = makeProgram ("Wide", 0.5f);
+        auto parameters = program.getChildWithName (ids::parameters);
+
+        while (parameters.getNumChildren() < count)
+            parameters.appendChild (parameters.getChild (0).createCopy(), nullptr);
+
+        return program;
+    };
+
+    auto withEntries = [] (int count)
+    {
+        auto program = makeProgram ("Wide", 0.5f);
+        auto controller = program.getChildWithName (ids::midi).getChildWithName (ids::controllers).getChild (0);
+
+        while (controller.getNumChildren() < count)
+            controller.appendChild (controller.getChild (0).createCopy(), nullptr);
+
+        return program;
+    };
+
+    auto inBank = [] (const juce::ValueTree& program)
+    {
+        auto bank = makeBank();
+        bank.appendChild (program.createCopy(), nullptr);
+        return bank;
+    };
+
+    struct Case
+    {
+        const char* name;
+        Bytes bytes;
+        bool loadable;
+    };
+
+    const std::vector<Case> cases{
+        { "121 parameters.vmpreset", toBytes (withParameters (121)), true },
+        { "122 parameters.vmpreset", toBytes (withParameters (122)), false },
+        { "122 parameters.fxp", makeVstFile (false, toBytes (withParameters (122))), false },
+        { "122 parameters.vmbank", toBytes (inBank (withParameters (122))), false },
+        { "122 entries.vmpreset", toBytes (withEntries (122)), true },
+        { "123 entries.vmpreset", toBytes (withEntries (123)), false },
+        { "123 entries.fxb", makeVstFile (true, toBytes (inBank (withEntries (123)))), false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (readPresetFile (temp.write (c.name, c.bytes)).tree.isValid(), c.loadable) << c.name;
+
+    // A program file padded with a long text to exactly the size limit is read; one byte
+    // more and it is refused before it is read.
+    auto padded = [] (juce::int64 size)
+    {
+        auto program = makeProgram ("Long", 0.5f);
+        const auto base = (juce::int64) toBytes (program).size();
+        Bytes bytes;
+
+        for (auto infoLength = size - base; (juce::int64) bytes.size() != size; infoLength += size - (juce::int64) bytes.size())
+        {
+            program.setProperty (ids::info, juce::String::repeatedString ("x", (int) infoLength), nullptr);
+            bytes = toBytes (program);
+        }
+
+        return bytes;
+    };
+
+    EXPECT_TRUE (readPresetFile (temp.write ("Limit.vmpreset", padded (maxProgramFileBytes))).tree.isValid());
+    EXPECT_FALSE (readPresetFile (temp.write ("Beyond.vmpreset", padded (maxProgramFileBytes + 1))).tree.isValid());
+    EXPECT_FALSE (readPresetFile (temp.write ("Beyond.fxp", makeVstFile (false, padded (maxProgramFileBytes)))).tree.isValid());
+}
 }

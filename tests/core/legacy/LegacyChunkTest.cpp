@@ -2,6 +2,7 @@
 
 #include "core/legacy/IChunk.h"
 #include "core/legacy/LegacyParameterMap.h"
+#include "core/parameters/ParameterTable.h"
 #include "core/state/PluginProcessorState.h"
 #include "core/state/StateTreeIds.h"
 #include "core/presets/VelmoraPresetProvider.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 using namespace Halvorn;
@@ -357,4 +359,58 @@ TEST (LegacyChunk, EmptyProgramIsOneWithinATotalOfOneFromInit)
     auto huge = shifted ({});
     huge.getChildWithName (ids::parameters).getChild (0).setProperty (ids::value, 1e300, nullptr);
     EXPECT_FALSE (isEmptyProgram (huge));
+}
+
+TEST (LegacyChunk, ValuesOutsideZeroToOneComeInClampedAndNaNAsTheInitValue)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+
+    // Legacy 0..4 become indices 0..4; the rest stay in range and must come in untouched.
+    // A value a hair below 0 is closer to 0 than JUCE's epsilon for doubles, so JUCE takes
+    // it for 0 and would keep it when 0 is set.
+    auto record = rawProgramRecord ("Odd", [&] (int i)
+                                    { return i == 0 ? nan : i == 1 ? infinity
+                                                        : i == 2   ? -infinity
+                                                        : i == 3   ? 1.5f
+                                                        : i == 4   ? -1.0e-30f
+                                                                   : 0.625f; });
+    auto fromRaw = program (record);
+    ASSERT_TRUE (fromRaw.isValid());
+    EXPECT_EQ (valueAt (fromRaw, 0), VelmoraParameterInitValue[0]);
+    EXPECT_EQ (valueAt (fromRaw, 1), 1.0f);
+    EXPECT_EQ (valueAt (fromRaw, 2), 0.0f);
+    EXPECT_EQ (valueAt (fromRaw, 3), 1.0f);
+    EXPECT_EQ (valueAt (fromRaw, 4), 0.0f);
+    EXPECT_EQ (valueAt (fromRaw, 5), 0.625f);
+
+    auto tagged = TaggedChunkBuilder()
+                      .values (0, -0.5f)
+                      .control (0, 7, 96, nan, infinity)
+                      .build();
+
+    auto fromTagged = program (tagged);
+    ASSERT_TRUE (fromTagged.isValid());
+    EXPECT_EQ (valueAt (fromTagged, 40), 0.0f);
+
+    auto entry = controllersOf (fromTagged).getChild (0).getChild (0);
+    ASSERT_EQ (entry[ids::tag], juce::var (62));
+    EXPECT_EQ ((float) entry[ids::min], VelmoraParameterInitValue[62]);
+    EXPECT_EQ ((float) entry[ids::max], 1.0f);
+
+    // A bank, raw or tagged, comes in alike.
+    Bytes rawBank;
+
+    for (int k = 0; k < 100; ++k)
+    {
+        const auto one = rawProgramRecord ("P", [&] (int i)
+                                           { return i == 5 ? nan : 2.0f; });
+        rawBank.insert (rawBank.end(), one.begin(), one.end());
+    }
+
+    rawBank.resize (Vst::rawBankSize, 0);
+    auto fromRawBank = bank (rawBank);
+    ASSERT_EQ (fromRawBank.getNumChildren(), 100);
+    EXPECT_EQ (valueAt (fromRawBank.getChild (99), 5), VelmoraParameterInitValue[5]);
+    EXPECT_EQ (valueAt (fromRawBank.getChild (99), 6), 1.0f);
 }

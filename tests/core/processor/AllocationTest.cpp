@@ -1,8 +1,14 @@
 #include "AllocationCounter.h"
 #include "ProcessorTestUtils.h"
 #include "core/state/StateTreeIds.h"
+#include "core/presets/VelmoraPresetProvider.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
 
 using namespace Halvorn;
 using VelmoraTest::controller;
@@ -218,5 +224,152 @@ TEST (VelmoraAudioProcessor, ABankLoadedAtTheEditorsRequestIsNotCopiedOnTheAudio
         EXPECT_TRUE (restOf (p.state.getState()).isEquivalentTo (rest)) << c.what;
         EXPECT_TRUE (restOnTheAudioThread().isEquivalentTo (rest)) << c.what;
         EXPECT_EQ (p.state.getState().getChild (0).getType(), StateTreeIds::presets) << c.what;
+    }
+}
+
+namespace
+{
+/** A copy of program with learnt controllers, as the program clipboard may hold one. */
+juce::ValueTree withLearntControllers (juce::ValueTree program)
+{
+    auto controllers = program.getChildWithName (StateTreeIds::midi).getChildWithName (StateTreeIds::controllers);
+
+    for (int source = 20; source < 24; ++source)
+    {
+        juce::ValueTree learnt (StateTreeIds::controller, { { StateTreeIds::tag, source } });
+
+        for (int parameter = source; parameter < source + 3; ++parameter)
+            learnt.appendChild (juce::ValueTree (StateTreeIds::entry, { { StateTreeIds::tag, parameter }, { StateTreeIds::min, 0.0 }, { StateTreeIds::max, 1.0 } }), nullptr);
+
+        controllers.appendChild (learnt, nullptr);
+    }
+
+    return program;
+}
+
+/** Returns once the "Worker" thread has run every call queued before this one: the trees
+    the audio thread let go of have been freed, and the queue's nodes are back in its pool. */
+void waitForWorker (VelmoraAudioProcessor& processor)
+{
+    std::atomic<bool> reached{ false };
+    processor.workerQueue.call ([&reached]
+                                { reached = true; });
+
+    while (! reached)
+        std::this_thread::yield();
+}
+
+/** program with its "midi" node replaced by midi. */
+juce::ValueTree withMidi (juce::ValueTree program, const juce::ValueTree& midi)
+{
+    program.removeChild (program.getChildWithName (StateTreeIds::midi), nullptr);
+    program.addChild (midi.createCopy(), 0, nullptr);
+    return program;
+}
+}
+
+TEST (VelmoraAudioProcessor, EveryEditorRequestIsTakenInWithoutAllocatingOnTheAudioThreadAlsoRightAfterARestore)
+{
+    ProcessorHarness h;
+    h.prepare (44100.0, kBlockSize);
+    auto& p = *h.processor;
+    h.render (kBlockSize);
+
+    const VelmoraPresetProvider provider;
+    juce::MemoryBlock factoryChunk;
+    p.getStateInformation (factoryChunk);
+    const auto factoryBank = p.state.getBankTree();
+    const auto clipboard = withLearntControllers (p.state.copyProgramTree (7));
+    const juce::ValueTree noMidi (StateTreeIds::midi, {}, { juce::ValueTree (StateTreeIds::controllers) });
+    const int numFactoryPrograms = factoryBank.getNumChildren();
+
+    // Each request as the editor makes it on the message thread, and what it leaves.
+    struct Case
+    {
+        const char* what;
+        std::function<void()> ask;
+        std::function<bool()> tookEffect;
+    };
+
+    auto current = [&p]
+    { return p.state.copyProgramTree (p.state.getCurrentProgramIndex()); };
+    auto lastProgram = [&p]
+    { return p.state.copyProgramTree (p.state.getNumPrograms() - 1); };
+    int programsBefore = 0;
+
+    const std::vector<Case> cases = {
+        { "New", [&]
+          { p.appendAndSelectProgram (PluginProcessorState::createPreset (provider.getDefaultPreset())); },
+          [&]
+          { return p.state.getNumPrograms() == programsBefore + 1 && lastProgram()[StateTreeIds::name] == "Init"; } },
+        { "Paste", [&]
+          { p.appendAndSelectProgram (clipboard.createCopy()); },
+          [&]
+          { return lastProgram().isEquivalentTo (clipboard); } },
+        { "paste MIDI", [&]
+          { p.setProgramTree (p.state.getCurrentProgramIndex(), withMidi (current(), clipboard.getChildWithName (StateTreeIds::midi))); },
+          [&]
+          { return current().getChildWithName (StateTreeIds::midi).isEquivalentTo (clipboard.getChildWithName (StateTreeIds::midi)); } },
+        { "clear MIDI", [&]
+          { p.setProgramTree (p.state.getCurrentProgramIndex(), withMidi (current(), noMidi)); },
+          [&]
+          { return ! PluginState::hasMidiControls (current()); } },
+        { "Remove", [&]
+          { p.audioQueue.call (&VelmoraAudioProcessor::removeProgramInternal, &p, 10, 11); },
+          [&]
+          { return p.state.getNumPrograms() == programsBefore - 1; } },
+        { "rename", [&]
+          { p.setProgramMetadata (10, "name", "Renamed"); },
+          [&]
+          { return p.state.getProgramMetadata (10, "name") == "Renamed"; } },
+        { "Load presets", [&]
+          { p.loadBank (factoryBank, false); },
+          [&]
+          { return p.state.getNumPrograms() == numFactoryPrograms && p.state.getCurrentProgramIndex() == 0; } },
+        { "Import presets", [&]
+          { p.loadBank (factoryBank, true); },
+          [&]
+          { return p.state.getNumPrograms() == programsBefore + numFactoryPrograms && lastProgram().isEquivalentTo (factoryBank.getChild (numFactoryPrograms - 1)); } },
+        { "Restore factory presets", [&]
+          { p.setState (PluginProcessorState::createState (provider)); },
+          [&]
+          { return p.state.getNumPrograms() == numFactoryPrograms; } },
+    };
+
+    auto settle = [&]
+    {
+        for (int block = 0; block < kBlocksPerRound; ++block)
+            allocationsInOneBlock (h);
+
+        waitForWorker (p);
+    };
+
+    // The first pass fills the call queues' pools; then every request comes once after an
+    // earlier request and once as the first after the host restored a state.
+    for (const auto* pass : { "first", "after another request", "right after a restore" })
+    {
+        for (const auto& c : cases)
+        {
+            p.setStateInformation (factoryChunk.getData(), (int) factoryChunk.getSize());
+            settle();
+
+            if (pass[0] == 'a')
+            {
+                cases.front().ask();
+                settle();
+            }
+
+            programsBefore = p.state.getNumPrograms();
+            c.ask();
+            const int allocations = allocationsInOneBlock (h);
+            EXPECT_TRUE (c.tookEffect()) << c.what << ", " << pass;
+
+            if (pass[0] != 'f')
+            {
+                EXPECT_EQ (allocations, 0) << c.what << ", " << pass;
+            }
+
+            settle();
+        }
     }
 }

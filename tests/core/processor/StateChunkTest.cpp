@@ -3,12 +3,17 @@
 
 #include "core/legacy/IChunk.h"
 #include "core/legacy/VstProgram.h"
+#include "core/parameters/ParameterTable.h"
 #include "core/state/StateTreeIds.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <map>
 
 using namespace Halvorn;
@@ -388,5 +393,78 @@ TEST (StateChunks, RestoresAndProgramChangesTellTheHostEveryNewValue)
         EXPECT_NE (shown[kLpfResonance], 0.4140625f);
         EXPECT_LT (host.count (VelmoraTest::HostListener::Kind::value), kNumHostParameters) << "only the values that changed";
         EXPECT_EQ (host.count (VelmoraTest::HostListener::Kind::begin), 0);
+    }
+}
+
+TEST (StateChunks, NonFiniteAndOutOfRangeValuesNeverReachAParameterTheHostOrTheSound)
+{
+    ProcessorHarness harness;
+    harness.prepare();
+    harness.renderSamples (4096, 512);
+    auto& processor = *harness.processor;
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const juce::var odd[] = { nan, infinity, -infinity, 2.0, -0.5, 1.0e300, "nan", "7" };
+
+    // Every value of the current program, the instance parameter and a controller's bounds.
+    auto hostile = treeOf (stateOf (processor));
+    const int current = hostile[ids::currentProgramIndex];
+    auto program = hostile.getChildWithName (ids::presets).getChild (current);
+    auto parameters = program.getChildWithName (ids::parameters);
+
+    for (int k = 0; k < parameters.getNumChildren(); ++k)
+        parameters.getChild (k).setProperty (ids::value, odd[(size_t) k % std::size (odd)], nullptr);
+
+    hostile.getChildWithName (ids::parameters).getChild (0).setProperty (ids::value, nan, nullptr);
+    juce::ValueTree learnt (ids::controller, { { ids::tag, 1 } });
+    learnt.appendChild (juce::ValueTree (ids::entry, { { ids::tag, (int) kLpfResonance }, { ids::min, -infinity }, { ids::max, nan } }), nullptr);
+    program.getChildWithName (ids::midi).getChildWithName (ids::controllers).appendChild (learnt, nullptr);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> restore;
+    };
+
+    const auto hostileState = chunkOf (hostile);
+    const auto hostileProgram = chunkOf (program);
+    const Case cases[] = {
+        { "state chunk", [&]
+          { processor.setStateInformation (hostileState.getData(), (int) hostileState.getSize()); } },
+        { "program chunk", [&]
+          { processor.setCurrentProgramStateInformation (hostileProgram.getData(), (int) hostileProgram.getSize()); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        VelmoraTest::HostListener host;
+        processor.addListener (&host);
+        c.restore();
+        // The modulation wheel sweeps the learnt controller over its whole range.
+        const auto left = harness.renderSamples (8192, 512, midiOf ({ { juce::MidiMessage::noteOn (1, 48, 0.8f), 0 }, { controller (1, 127), 0 } }));
+        ProcessorHarness::runMessageLoop();
+        processor.removeListener (&host);
+
+        for (int index = 0; index < kNumParameters; ++index)
+        {
+            const float value = processor.getParameter (index);
+            EXPECT_TRUE (value >= 0.0f && value <= 1.0f) << c.what << ": parameter " << index << " is " << value;
+        }
+
+        for (const auto& event : host.events)
+            EXPECT_TRUE (event.value >= 0.0f && event.value <= 1.0f) << c.what << ": the host heard " << event.value << " for " << event.index;
+
+        EXPECT_EQ (processor.getParameter (0), VelmoraParameterInitValue[0]) << c.what << ": NaN gives the Init value";
+        EXPECT_EQ (processor.getParameter (kMasterLevel), VelmoraParameterInitValue[kMasterLevel]) << c.what;
+        EXPECT_TRUE (std::all_of (left.begin(), left.end(), [] (float sample)
+                                  { return std::isfinite (sample); }))
+            << c.what;
+
+        for (const auto& stored : treeOf (programOf (processor)).getChildWithName (ids::parameters))
+        {
+            const auto value = (double) stored[ids::value];
+            EXPECT_TRUE (value >= 0.0 && value <= 1.0) << c.what << ": a stored value is " << value;
+        }
     }
 }

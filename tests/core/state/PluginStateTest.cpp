@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include <string>
@@ -476,4 +477,134 @@ TEST_F (BankOnAudio, PreparedBanks_AreRefusedBeyondWhatTheReaderAcceptsAndReplac
     expected.setProperty (ids::currentProgramIndex, 0, nullptr);
     EXPECT_TRUE (state.copyState().isEquivalentTo (expected));
     EXPECT_EQ (currentName(), "N0");
+}
+
+TEST_F (BankOnAudio, BanksPreparedOnAnotherThread_AppendToTheProgramsAsTheyStandWhenTakenIn)
+{
+    // The editor prepares an appended bank on its own thread from the state it can read; by
+    // the time the audio thread takes it in, the state may have moved on.
+    struct Case
+    {
+        const char* meanwhile;
+        std::function<void()> change;
+    };
+
+    const std::vector<Case> cases = {
+        { "nothing", [] {} },
+        { "the current program's values and controllers edited", [&]
+          {
+              state.parameterChanged (1, 0.7f);
+              state.midiControlAssigned (5, 2, 0.1f, 0.9f);
+          } },
+        { "the instance parameter edited", [&]
+          { state.parameterChanged (numTestProgramParameters, 0.9f); } },
+        { "another program renamed", [&]
+          { state.setProgramMetadata (5, "name", "Renamed"); } },
+        { "a program added", [&]
+          { state.addProgramTree (state.getNumPrograms(), makeProgram ("Added")); } },
+        { "a program removed", [&]
+          { state.removeProgramTree (0, 1); } },
+        { "another program selected and edited", [&]
+          {
+              state.setCurrentProgramIndex (6);
+              state.parameterChanged (2, 0.3f);
+          } },
+        { "the state replaced by another thread", [&]
+          {
+              std::thread host ([&]
+                                { state.setState (makeState (2)); });
+              host.join();
+              audio.synchronize();
+          } },
+    };
+
+    auto copyOnAnotherThread = [this]
+    {
+        juce::ValueTree copy;
+        std::thread reader ([&]
+                            { copy = state.copyState(); });
+        reader.join();
+        return copy;
+    };
+
+    for (const auto& c : cases)
+    {
+        state.setState (makeState (3));
+        heard();
+
+        const auto bank = makeBank (3, "Appended");
+        PluginState::PreparedBank prepared;
+        std::thread editor ([&]
+                            { prepared = state.prepareBank (bank, false); });
+        editor.join();
+
+        c.change();
+        heard();
+
+        auto expected = state.getState().createCopy();
+        const int current = state.getCurrentProgramIndex();
+
+        for (const auto& program : bank)
+            expected.getChildWithName (ids::presets).appendChild (program.createCopy(), nullptr);
+
+        ASSERT_TRUE (state.appendPreparedBankTree (prepared)) << c.meanwhile;
+        EXPECT_EQ (heard(), Events{ "state" }) << c.meanwhile;
+        EXPECT_EQ (state.getCurrentProgramIndex(), current) << c.meanwhile;
+        EXPECT_TRUE (state.getState().isEquivalentTo (expected)) << c.meanwhile;
+        EXPECT_TRUE (copyOnAnotherThread().isEquivalentTo (expected)) << c.meanwhile << ": the readers' copy";
+
+        // Later edits still reach the current program, in both copies.
+        state.parameterChanged (4, 0.25f);
+        state.midiControlAssigned (9, 3, 0.0f, 0.5f);
+        expected.getChildWithName (ids::presets).getChild (current).getChildWithName (ids::parameters).getChild (4).setProperty (ids::value, 0.25, nullptr);
+        addEntry (expected.getChildWithName (ids::presets).getChild (current), 9, 3, 0.0, 0.5);
+        heard();
+        EXPECT_TRUE (state.getState().isEquivalentTo (expected)) << c.meanwhile << ": an edit after the append";
+        EXPECT_TRUE (copyOnAnotherThread().isEquivalentTo (expected)) << c.meanwhile << ": an edit after the append, the readers' copy";
+    }
+}
+
+TEST_F (BankOnAudio, PreparedPrograms_TakeTheSameRoadsAsTheirTreesAndAreRefusedAlike)
+{
+    auto deepProgram = makeProgram ("Deep");
+    auto node = deepProgram;
+
+    for (int level = 0; level < Halvorn::maxStoredTreeDepth; ++level)
+    {
+        node.appendChild (juce::ValueTree ("nest"), nullptr);
+        node = node.getChild (0);
+    }
+
+    const auto before = state.copyState();
+    auto refusedForAdd = PluginState::prepareProgram (deepProgram);
+    auto refusedForReplace = PluginState::prepareProgram (deepProgram);
+    EXPECT_FALSE (state.addPreparedProgramTree (0, refusedForAdd));
+    EXPECT_FALSE (state.setPreparedProgramTree (1, refusedForReplace));
+    EXPECT_TRUE (state.copyState().isEquivalentTo (before));
+    EXPECT_TRUE (heard().empty());
+
+    // Prepared on another thread, as the processor prepares an editor's request.
+    auto program = makeProgram ("Given");
+    addEntry (program, 4, 1);
+    PluginState::PreparedProgram forAdd, forReplace;
+    std::thread editor ([&]
+                        {
+        forAdd = PluginState::prepareProgram (program);
+        forReplace = PluginState::prepareProgram (program); });
+    editor.join();
+
+    ASSERT_TRUE (state.addPreparedProgramTree (1, forAdd));
+    EXPECT_EQ (heard(), (Events{ "current 4", "state" })) << "the current program moved up with the insertion";
+    ASSERT_TRUE (state.setPreparedProgramTree (4, forReplace));
+    EXPECT_EQ (heard(), Events{ "program 4" });
+    EXPECT_EQ (watcher.lastProgram, program) << "programChanged reports the caller's tree";
+
+    auto expected = before.createCopy();
+    auto expectedBank = expected.getChildWithName (ids::presets);
+    expectedBank.addChild (program.createCopy(), 1, nullptr);
+    expectedBank.removeChild (4, nullptr);
+    expectedBank.addChild (program.createCopy(), 4, nullptr);
+    expected.setProperty (ids::currentProgramIndex, 4, nullptr);
+    EXPECT_TRUE (state.copyState().isEquivalentTo (expected));
+    EXPECT_EQ (state.getMidiControl().getAssignments (4).count, 1) << "the replaced current program's controllers are mapped";
 }

@@ -4,6 +4,7 @@
 #include "AllocationCounter.h"
 #include "core/presets/VelmoraPresetProvider.h"
 #include "core/state/PluginProcessorState.h"
+#include "core/state/SharedPrograms.h"
 #include "core/state/StateTreeIds.h"
 #include "core/threads/ManualCallQueue.h"
 
@@ -168,4 +169,51 @@ TEST (SharedFactoryPrograms, CopiesHandedOutHoldEveryProgramItself)
     FactoryState other;
     EXPECT_EQ (bytesOf (other.state.copyProgramTree (7)), bytesOf (factoryBank.getChild (7)));
     EXPECT_EQ (bytesOf (fresh.state.copyProgramTree (7)), bytesOf (factoryBank.getChild (7)));
+}
+
+TEST (SharedFactoryPrograms, ABankAppendedFromAnotherThreadLeavesTheFactoryProgramsSharedAndEditsApart)
+{
+    FactoryState appended, untouched;
+    const auto factoryState = PluginProcessorState::createState (factory);
+    auto bank = juce::ValueTree (ids::presets);
+
+    for (const int program : { 1, 2 })
+    {
+        auto copy = factoryState.getChildWithName (ids::presets).getChild (program).createCopy();
+        copy.setProperty (ids::name, "Imported " + juce::String (program), nullptr);
+        bank.appendChild (copy, nullptr);
+    }
+
+    // Prepared where the editor prepares it, taken in by the state's own thread.
+    auto prepared = onAnotherThread ([&]
+                                     { return appended.state.prepareBank (bank, false); });
+    ASSERT_TRUE (appended.state.appendPreparedBankTree (prepared));
+    appended.audio.synchronize();
+
+    auto expected = factoryState.createCopy();
+
+    for (const auto& program : bank)
+        expected.getChildWithName (ids::presets).appendChild (program.createCopy(), nullptr);
+
+    EXPECT_EQ (bytesOf (appended.state.copyState()), bytesOf (expected));
+    EXPECT_EQ (bytesOf (onAnotherThread ([&]
+                                         { return appended.state.copyState(); })),
+               bytesOf (expected));
+
+    // The factory programs came along as the shared programs they were, not as copies.
+    const auto programs = appended.state.getState().getChildWithName (ids::presets);
+    EXPECT_TRUE (Halvorn::SharedPrograms::isStandIn (programs.getChild (1)));
+    EXPECT_FALSE (Halvorn::SharedPrograms::isStandIn (programs.getChild (programs.getNumChildren() - 1)));
+
+    // An edit of the current program afterwards reaches both copies of this instance only.
+    const float factoryValue = appended.storedValue (0, 5);
+    const float newValue = factoryValue == 0.25f ? 0.75f : 0.25f;
+    appended.setParameter (5, newValue);
+    expected.getChildWithName (ids::presets).getChild (0).getChildWithName (ids::parameters).getChild (5).setProperty (ids::value, (double) newValue, nullptr);
+
+    EXPECT_EQ (bytesOf (appended.state.copyState()), bytesOf (expected));
+    EXPECT_EQ (bytesOf (onAnotherThread ([&]
+                                         { return appended.state.copyState(); })),
+               bytesOf (expected));
+    EXPECT_EQ (bytesOf (untouched.state.copyState()), bytesOf (factoryState));
 }

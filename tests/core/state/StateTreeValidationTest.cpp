@@ -328,3 +328,69 @@ TEST (StateTreeValidation, BankAndStateTreeRules)
                  },
                  &PluginState::isValidStateTree);
 }
+
+TEST (StateTreeValidation, ProgramsHoldingMoreEntriesThanTheFormatHasPlaceForAreInvalid)
+{
+    // One value per program parameter, one controller per source, one entry per parameter
+    // in each: as many is valid, one more is not, in a program, a bank and a state alike.
+    auto withParameters = [] (int count)
+    {
+        auto program = makeProgram();
+        auto parameters = program.getChildWithName (ids::parameters);
+        parameters.removeAllChildren (nullptr);
+
+        for (int k = 0; k < count; ++k)
+            parameters.appendChild (juce::ValueTree (ids::parameter, { { ids::tag, k % 121 }, { ids::value, 0.25 } }), nullptr);
+
+        return program;
+    };
+
+    auto withControllers = [] (int count)
+    {
+        auto program = makeProgram();
+        auto controllers = program.getChildWithName (ids::midi).getChildWithName (ids::controllers);
+
+        for (int source = controllers.getNumChildren(); source < count; ++source)
+            controllers.appendChild (juce::ValueTree (ids::controller, { { ids::tag, source } }), nullptr);
+
+        return program;
+    };
+
+    auto withEntries = [] (int count)
+    {
+        auto program = makeProgram();
+        auto controller = firstController (program);
+
+        for (int parameter = controller.getNumChildren(); parameter < count; ++parameter)
+            controller.appendChild (makeEntry (parameter % 122), nullptr);
+
+        return program;
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::ValueTree program;
+        bool expected, midiExpected;
+    };
+
+    const Case cases[] = {
+        { "121 parameters", withParameters (121), true, true },
+        { "122 parameters", withParameters (122), false, true },
+        { "131 controllers", withControllers (131), true, true },
+        { "132 controllers", withControllers (132), false, false },
+        { "122 entries for one controller", withEntries (122), true, true },
+        { "123 entries for one controller", withEntries (123), false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (PluginState::isValidProgramTree (c.program), c.expected) << c.what;
+        EXPECT_EQ (PluginState::isValidMidiTree (c.program.getChildWithName (ids::midi)), c.midiExpected) << c.what;
+
+        auto state = makeState (2);
+        state.getChildWithName (ids::presets).appendChild (c.program, nullptr);
+        EXPECT_EQ (PluginState::isValidBankTree (state.getChildWithName (ids::presets)), c.expected) << c.what;
+        EXPECT_EQ (PluginState::isValidStateTree (state), c.expected) << c.what;
+    }
+}

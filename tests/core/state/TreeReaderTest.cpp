@@ -1,3 +1,4 @@
+#include "core/parameters/ParameterTable.h"
 #include "core/presets/VelmoraPresetProvider.h"
 #include "core/state/PluginProcessorState.h"
 #include "core/state/StateTreeIds.h"
@@ -9,9 +10,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace Halvorn;
+namespace ids = Halvorn::StateTreeIds;
 
 namespace
 {
@@ -107,6 +110,85 @@ juce::ValueTree makeChain (int depth)
     }
 
     return root;
+}
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+const double infinity = std::numeric_limits<double>::infinity();
+
+/** A stored value and what a reader must make of it. */
+struct StoredValueCase
+{
+    const char* what;
+    juce::var stored;
+    juce::var expected; // void: the Init value of the parameter
+};
+
+const std::vector<StoredValueCase> storedValueCases = {
+    { "NaN", nan, {} },
+    { "NaN in a text", "nan", {} },
+    { "infinity", infinity, 1.0 },
+    { "minus infinity", -infinity, 0.0 },
+    { "above 1", 1.5, 1.0 },
+    { "far above 1", 1.0e300, 1.0 },
+    { "below 0", -0.25, 0.0 },
+    { "a hair below 0", -1.0e-43, 0.0 },
+    { "an int above 1", 3, 1.0 },
+    { "a text above 1", "2.5", 1.0 },
+    // In range: kept as stored, type and all.
+    { "0.25", 0.25, 0.25 },
+    { "the int 1", 1, 1 },
+    { "the int 0", 0, 0 },
+    { "a text in range", "0.5", "0.5" },
+    { "true", true, true },
+};
+
+/** A state whose first program holds the cases as its values, whose controller entry
+    holds them as bounds (one entry per case), and whose instance parameter holds NaN. */
+juce::ValueTree makeStateHoldingTheCases()
+{
+    juce::ValueTree parameters (ids::parameters);
+    juce::ValueTree controller (ids::controller, { { ids::tag, 7 } });
+
+    for (size_t k = 0; k < storedValueCases.size(); ++k)
+    {
+        parameters.appendChild (juce::ValueTree (ids::parameter, { { ids::tag, (int) k }, { ids::value, storedValueCases[k].stored } }), nullptr);
+        controller.appendChild (juce::ValueTree (ids::entry, { { ids::tag, (int) k }, { ids::min, storedValueCases[k].stored }, { ids::max, storedValueCases[k].stored } }), nullptr);
+    }
+
+    juce::ValueTree program (ids::preset, { { ids::name, "Odd" }, { ids::category, "" }, { ids::author, "" }, { ids::url, "" }, { ids::info, "" } });
+    program.appendChild (juce::ValueTree (ids::midi, {}, { juce::ValueTree (ids::controllers, {}, { controller }) }), nullptr);
+    program.appendChild (parameters, nullptr);
+
+    juce::ValueTree state (ids::state, { { ids::version, 0 }, { ids::currentProgramIndex, 0 } });
+    state.appendChild (juce::ValueTree (ids::presets, {}, { program }), nullptr);
+    state.appendChild (juce::ValueTree (ids::parameters, {}, { juce::ValueTree (ids::parameter, { { ids::tag, 121 }, { ids::value, nan } }) }), nullptr);
+    return state;
+}
+
+void expectCasesRead (const juce::ValueTree& state, const char* reader)
+{
+    ASSERT_TRUE (state.isValid()) << reader;
+    const auto program = state.getChildWithName (ids::presets).getChild (0);
+    const auto parameters = program.getChildWithName (ids::parameters);
+    const auto entries = program.getChildWithName (ids::midi).getChildWithName (ids::controllers).getChild (0);
+
+    for (size_t k = 0; k < storedValueCases.size(); ++k)
+    {
+        const auto& c = storedValueCases[k];
+        const juce::var expected = c.expected.isVoid() ? juce::var ((double) VelmoraParameterInitValue[k]) : c.expected;
+
+        for (const auto& [stored, where] : { std::pair (parameters.getChild ((int) k)[ids::value], "value"),
+                                             std::pair (entries.getChild ((int) k)[ids::min], "min"),
+                                             std::pair (entries.getChild ((int) k)[ids::max], "max") })
+        {
+            // JUCE takes doubles within its epsilon for equal: the numbers are compared too.
+            EXPECT_TRUE (stored.hasSameTypeAs (expected) && stored == expected && (double) stored == (double) expected)
+                << reader << ", " << c.what << " as " << where << ": " << stored.toString() << " read";
+        }
+    }
+
+    EXPECT_EQ ((double) state.getChildWithName (ids::parameters).getChild (0)[ids::value], (double) VelmoraParameterInitValue[kMasterLevel])
+        << reader << ": the instance parameter's NaN gives its own Init value";
 }
 }
 
@@ -410,4 +492,35 @@ TEST (TreePairBuilder, ReportsTheBranchesThatFailTheCheck)
         EXPECT_FALSE (pair.branchPassed (builtPresets.getChild (240)));
         EXPECT_TRUE (pair.branchPassed (builtPresets.getChild (239)));
     }
+}
+
+TEST (StoredValues, EveryReaderBringsValuesIntoZeroToOneAndLeavesValuesInRangeAsStored)
+{
+    const auto bytes = toBytes (makeStateHoldingTheCases());
+
+    expectCasesRead (readTreeChecked (bytes.data(), bytes.size()), "single reader");
+
+    for (const int helpers : { 0, 3 })
+    {
+        const auto pair = readTreePairChecked (bytes.data(), bytes.size(), helpers, {});
+        expectCasesRead (pair.tree, "pair reader");
+        expectCasesRead (pair.copy, "pair reader's copy");
+    }
+
+    // A bank and a lone program file are read alike; a program's values are its own.
+    const auto program = makeStateHoldingTheCases().getChildWithName (ids::presets).getChild (0);
+    const auto programBytes = toBytes (program);
+    const auto readProgram = readTreeChecked (programBytes.data(), programBytes.size());
+    EXPECT_EQ ((double) readProgram.getChildWithName (ids::parameters).getChild (0)[ids::value], (double) VelmoraParameterInitValue[0]);
+    EXPECT_EQ ((double) readProgram.getChildWithName (ids::parameters).getChild (2)[ids::value], 1.0);
+}
+
+TEST (StoredValues, ATreeWhoseValuesAreInRangeReadsBackToTheSameBytes)
+{
+    auto state = makeStateHoldingTheCases();
+    const auto read = readTreeChecked (toBytes (state).data(), toBytes (state).size());
+    const auto sound = toBytes (read);
+
+    EXPECT_EQ (toBytes (readTreeChecked (sound.data(), sound.size())), sound);
+    EXPECT_EQ (toBytes (readTreePairChecked (sound.data(), sound.size(), 3, {}).tree), sound);
 }
