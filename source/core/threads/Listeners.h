@@ -163,6 +163,17 @@ public:
             post (*registration, Delivery::initial, method, args...);
     }
 
+    /** Posts function (listener) to listener alone, through its latest registration: for
+        news that takes more than one call of the listener, posted as one. */
+    template <class Function>
+    void queue1Call (ListenerClass* listener, Function&& function)
+    {
+        const SnapshotReaders::ScopedRead read (readers);
+
+        if (Registration* registration = findLatest (listener))
+            postCall (*registration, Delivery::change, std::forward<Function> (function));
+    }
+
     /** Like queue1, but handed over with the queue's call, as call() does. */
     template <class Method, class... Args>
     void call1 (ListenerClass* listener, Method method, Args&&... args)
@@ -206,8 +217,8 @@ private:
             removed = true;
         }
 
-        template <class Method, class Tuple>
-        void notify (Method method, Tuple& args, Delivery delivery)
+        template <class Deliver>
+        void notify (Delivery delivery, Deliver& deliver)
         {
             const juce::ScopedLock lock (notificationLock);
 
@@ -215,9 +226,7 @@ private:
                 return;
 
             delivered = true;
-            std::apply ([this, method] (auto&... a)
-                        { (listener->*method) (a...); },
-                        args);
+            deliver (*listener);
         }
 
         ListenerClass* const listener;
@@ -263,10 +272,19 @@ private:
     template <class Method, class... Args>
     static void post (Registration& registration, Delivery delivery, Method method, const Args&... args)
     {
+        postCall (registration, delivery, [method, boundArgs = std::make_tuple (args...)] (ListenerClass& listener) mutable
+                  { std::apply ([&listener, method] (auto&... a)
+                                { (listener.*method) (a...); },
+                                boundArgs); });
+    }
+
+    template <class Deliver>
+    static void postCall (Registration& registration, Delivery delivery, Deliver&& deliver)
+    {
         juce::ReferenceCountedObjectPtr<Registration> keepAlive (&registration);
 
-        registration.callQueue.appendCallable ([keepAlive, method, delivery, boundArgs = std::make_tuple (args...)]() mutable
-                                               { keepAlive->notify (method, boundArgs, delivery); });
+        registration.callQueue.appendCallable ([keepAlive, delivery, deliver = std::forward<Deliver> (deliver)]() mutable
+                                               { keepAlive->notify (delivery, deliver); });
     }
 
     /** For a reader of the list. */

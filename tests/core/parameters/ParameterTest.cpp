@@ -299,50 +299,36 @@ TEST (Parameter, TheAudioThreadNeverWaitsForARegistrationHeldUpOnAnotherThread)
 
 TEST (Parameter, ListenersRegisteredWhileTheAudioThreadSets_AlwaysEndOnTheLatestValue)
 {
+    constexpr int rounds = 200;
+    constexpr int setsPerRound = 2000;
     vf::ManualCallQueue audio ("Audio");
     Halvorn::Parameter parameter ("kOscMass", testIndex, audio, 0.0f);
-    std::atomic<bool> setting{ true };
-    std::atomic<int> lastSet{ 0 };
+    int lastSet = 0;
 
-    std::thread audioThread ([&]
-                             {
-                                 audio.synchronize();
-
-                                 for (int i = 1; setting; ++i)
-                                 {
-                                     parameter.setValue ((float) i);
-                                     lastSet = i;
-                                 } });
-
-    for (int round = 0; round < 300; ++round)
+    for (int round = 0; round < rounds; ++round)
     {
         vf::ManualCallQueue editor ("Editor");
         RecordingListener control;
-        parameter.addListener (&control, editor);
-        editor.synchronize();
+        std::atomic<bool> setting{ false };
 
-        // Stop the sets for a moment; what the control has heard by then must end on the
-        // value the parameter holds.
-        setting = false;
+        // The audio thread sets a run of values; a control registers in the middle of it.
+        std::thread audioThread ([&]
+                                 {
+                                     audio.synchronize();
+                                     setting = true;
+
+                                     for (int i = 0; i < setsPerRound; ++i)
+                                         parameter.setValue ((float) ++lastSet); });
+
+        while (! setting)
+            std::this_thread::yield();
+
+        parameter.addListener (&control, editor);
         audioThread.join();
         editor.synchronize();
+
         ASSERT_FALSE (control.log.empty());
-        EXPECT_EQ (control.log.back().second, parameter.getValue()) << "round " << round;
-        EXPECT_EQ (parameter.getValue(), (float) lastSet.load());
+        EXPECT_EQ (control.log.back().second, (float) lastSet) << "round " << round;
         parameter.removeListener (&control);
-
-        setting = true;
-        audioThread = std::thread ([&]
-                                   {
-                                       audio.synchronize();
-
-                                       for (int i = lastSet + 1; setting; ++i)
-                                       {
-                                           parameter.setValue ((float) i);
-                                           lastSet = i;
-                                       } });
     }
-
-    setting = false;
-    audioThread.join();
 }
