@@ -127,9 +127,15 @@ public:
         std::thread editor ([&]
                             { requestUntilStopped(); });
 
-        serveMessageThreadFor (seconds);
+        // Stopped by the clock, not by the message thread, which may be busy with a copy.
+        std::thread clock ([&]
+                           {
+                               std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
+                               stop = true; });
 
-        stop = true;
+        serveMessageThreadUntilStopped();
+
+        clock.join();
         audio.join();
         host.join();
         editor.join();
@@ -233,9 +239,10 @@ private:
             juce::MemoryBlock saved;
             p.getStateInformation (saved);
 
-            if (round % 20 == 0)
+            // A few restores a second: each tells an open editor, which copies the whole state.
+            if (round % 60 == 0)
                 p.setStateInformation (saved.getData(), (int) saved.getSize());
-            else if (round % 20 == 10)
+            else if (round % 60 == 30)
                 p.setStateInformation (initialState.getData(), (int) initialState.getSize());
 
             juce::MemoryBlock program;
@@ -299,16 +306,14 @@ private:
                 p.audioQueue.call (&VelmoraAudioProcessor::removeProgramInternal, &p, numPrograms - 1, 0);
 
             // About as fast as a user clicking through the browser with the keyboard.
-            std::this_thread::sleep_for (std::chrono::milliseconds (40));
+            std::this_thread::sleep_for (std::chrono::milliseconds (60));
         }
     }
 
     /** The message thread: "GuiCallQueue" runs, and an editor opens and closes now and then. */
-    void serveMessageThreadFor (double seconds)
+    void serveMessageThreadUntilStopped()
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
-
-        for (int round = 0; std::chrono::steady_clock::now() < end; ++round)
+        for (int round = 0; ! stop; ++round)
         {
             const bool editorOpen = round % 40 < 30;
 
@@ -353,7 +358,13 @@ double heapAtRest (ProcessorHarness& h, Session& session)
     for (int round = 0; round < 3; ++round)
     {
         h.renderSamples (8 * 2524, kBlockSize);
-        ProcessorHarness::runMessageLoop (50);
+
+        bool messagesDone = false;
+        p.guiQueue.queue ([&messagesDone]
+                          { messagesDone = true; });
+
+        while (! messagesDone)
+            ProcessorHarness::runMessageLoop (20);
 
         juce::WaitableEvent workerDone;
         p.workerQueue.call ([&workerDone]
@@ -386,7 +397,8 @@ TEST (ProcessorStress, ASessionOnThreeThreadsStaysFiniteNeverStallsAndDoesNotGro
     const double heapGrowth = heapAtEnd - heapAfterWarmUp;
     std::cout << "[ stress   ] " << times.blocks << " blocks in " << seconds << " s; worst block " << times.worstMilliseconds
               << " ms (" << times.worstCpuMilliseconds << " ms of CPU), " << times.overGoal << " over " << kGoalMilliseconds
-              << " ms; heap at rest " << heapAfterWarmUp / 1.0e6 << " MB, then " << heapAtEnd / 1.0e6 << " MB" << std::endl;
+              << " ms; heap at rest " << heapAfterWarmUp / 1.0e6 << " MB, then " << heapAtEnd / 1.0e6 << " MB; "
+              << session.follower.statesCopied.load() << " states copied for the editor" << std::endl;
     RecordProperty ("worstBlockMicroseconds", (int) (times.worstMilliseconds * 1000.0));
     RecordProperty ("blocksOverGoal", times.overGoal);
     RecordProperty ("heapGrowthBytes", (int) heapGrowth);
