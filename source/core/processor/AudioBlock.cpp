@@ -65,10 +65,12 @@ void VelmoraAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
     }
 
     // Hosts go on automating a bypassed plug-in: what they and the editor asked for is
-    // applied as in any block, so nothing piles up for the block that ends the bypass.
+    // applied as in any block, so nothing piles up for the block that ends the bypass. A
+    // program chosen meanwhile is switched to over silence, so the window's choice holds.
+    const int numSamples = buffer.getNumSamples();
     const auto& midi = withHeldMidi (midiMessages);
-    startBlock (buffer.getNumSamples());
-    state.applyPendingEdits();
+    startBlock (numSamples);
+    state.getProgramChangeManager().process (scratchFor (numSamples));
     endNotesWithoutRendering (buffer, midi);
 }
 

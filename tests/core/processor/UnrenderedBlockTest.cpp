@@ -268,3 +268,28 @@ TEST (UnrenderedBlocks, BypassedBlocksApplyHostAutomationAsItComes_SoNothingPile
     EXPECT_EQ (nextBlockAllocations, 0);
     EXPECT_EQ (storedBeforeTheNextBlock, std::vector<float> (std::size (automated), lastValue));
 }
+
+TEST (UnrenderedBlocks, AProgramChosenWhileBypassedIsSwitchedToDuringTheBypass)
+{
+    ProcessorHarness h;
+    h.prepare (44100.0, kBlockSize);
+    auto& p = *h.processor;
+
+    for (int i = 0; i < kSettlingBlocks; ++i)
+        h.render (kBlockSize);
+
+    // Chosen in the window while the host keeps the plug-in bypassed.
+    p.state.getProgramChangeManager().setTargetProgram (7);
+
+    h.audioThread.run ([&]
+                       {
+                           juce::AudioBuffer<float> buffer (2, kBlockSize);
+                           juce::MidiBuffer midi;
+
+                           for (int block = 0; block < kSettlingBlocks; ++block)
+                               p.processBlockBypassed (buffer, midi); });
+
+    EXPECT_EQ (p.state.getCurrentProgramIndex(), 7);
+    EXPECT_FALSE (p.state.getProgramChangeManager().isFading());
+    EXPECT_EQ (p.getParameter (kLpfResonance), p.state.getProgramParameterValue (7, kLpfResonance));
+}
