@@ -20,10 +20,11 @@
 #include <thread>
 
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-#define VELMORA_SANITIZED_HEAP 1
+#define VELMORA_SANITIZED 1
 // The sanitizers keep their own heap, which the C library's figures do not see.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
+#define VELMORA_SANITIZED 0
 #include <malloc.h>
 #endif
 
@@ -35,10 +36,13 @@ namespace
 constexpr double kSampleRate = 44100.0;
 constexpr int kBlockSize = 128;
 
+// A sanitizer's checks make every block several times slower.
+constexpr double kSlowdown = VELMORA_SANITIZED ? 10.0 : 1.0;
+
 // A block this long is a stall whatever else the machine does: the faults this guards
 // against took 50 ms to seconds. Blocks over the real-time goal are counted and reported.
-constexpr double kStallMilliseconds = 500.0;
-constexpr double kMostCpuMillisecondsPerBlock = 100.0;
+constexpr double kStallMilliseconds = 500.0 * kSlowdown;
+constexpr double kMostCpuMillisecondsPerBlock = 100.0 * kSlowdown;
 constexpr double kGoalMilliseconds = 5.0;
 
 // What the heap may hold more after the second stretch of the run than after the first,
@@ -55,7 +59,7 @@ double stressSeconds()
 
 double heapBytesInUse()
 {
-#if VELMORA_SANITIZED_HEAP
+#if VELMORA_SANITIZED
     return (double) __sanitizer_get_current_allocated_bytes();
 #else
     const auto info = mallinfo2();
