@@ -7,6 +7,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -58,6 +60,13 @@ double threadCpuSeconds()
     return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
 }
 
+/** Bytes the heap holds in use. */
+double heapBytesInUse()
+{
+    const auto info = mallinfo2();
+    return (double) info.uordblks + (double) info.hblkhd;
+}
+
 /** Ten seconds of bypassed blocks with automation arriving on the audio thread before each. */
 void playBypassed (Halvorn::VelmoraAudioProcessor& processor, juce::AudioBuffer<float>& buffer)
 {
@@ -98,24 +107,29 @@ static void BM_FirstBlockAfterAutomatedBypass (benchmark::State& state)
 }
 BENCHMARK (BM_FirstBlockAfterAutomatedBypass)->ArgName ("bypass")->Arg (0)->Arg (1)->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);
 
-// One bypassed block with 16 parameters automated before it, averaged over ten seconds.
+// One bypassed block with 16 parameters automated before it, averaged over ten seconds, and
+// what the heap holds more at the end of the ten seconds than at their start.
 static void BM_AutomatedBypassedBlock (benchmark::State& state)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
+    double heapGrowth = 0.0;
 
     for (auto _ : state)
     {
         state.PauseTiming();
         auto processor = makePlayingProcessor (buffer);
+        const double heapBefore = heapBytesInUse();
         state.ResumeTiming();
 
         playBypassed (*processor, buffer);
 
         state.PauseTiming();
+        heapGrowth += heapBytesInUse() - heapBefore;
         processor.reset();
         state.ResumeTiming();
     }
 
     state.SetItemsProcessed (state.iterations() * bypassedBlocks);
+    state.counters["heapGrowthMB"] = heapGrowth / (double) state.iterations() / 1.0e6;
 }
 BENCHMARK (BM_AutomatedBypassedBlock)->Iterations (5)->Unit (benchmark::kMillisecond);
