@@ -20,38 +20,25 @@ void Parameter::setValue (float newValue)
 
 void Parameter::setValueInternal (float newValue)
 {
-    {
-        const vf::ReadWriteMutex::ScopedWriteLock write (lock);
-        value = newValue;
-    }
-
+    value.store (newValue);
     listeners.queue (&ParameterListener::parameterChanged, index, newValue);
 }
 
 float Parameter::getValue() const
 {
-    const vf::ReadWriteMutex::ScopedReadLock read (lock);
-    return value;
+    return value.load();
 }
 
 void Parameter::addListener (ParameterListener* listener, vf::CallQueue& listenerQueue)
 {
-    const bool callDirectly = &listenerQueue == &queue;
-    float firstValue = 0.0f;
+    // Registered first: a value stored after the read below is posted to this registration.
+    listeners.add (listener, listenerQueue);
+    const float firstValue = value.load();
 
-    {
-        const vf::ReadWriteMutex::ScopedReadLock read (lock);
-        firstValue = value;
-        listeners.add (listener, listenerQueue);
-
-        // Posted under the lock: a set running on another thread cannot slip its change
-        // notification in ahead of this older value.
-        if (! callDirectly)
-            listeners.queue1 (listener, &ParameterListener::parameterChanged, index, firstValue);
-    }
-
-    if (callDirectly)
+    if (&listenerQueue == &queue)
         listener->parameterChanged (index, firstValue);
+    else
+        listeners.queue1Initial (listener, &ParameterListener::parameterChanged, index, firstValue);
 }
 
 void Parameter::removeListener (ParameterListener* listener)

@@ -4,14 +4,18 @@
 #include "core/threads/Listeners.h"
 #include "core/parameters/MutableValue.h"
 #include "engine/parameters/ParameterListener.h"
-#include "core/threads/ReadWriteMutex.h"
 
 #include <juce_core/juce_core.h>
+
+#include <atomic>
 
 namespace Halvorn
 {
 /** The current value of one plug-in parameter, owned by a call queue. Any thread may set
-    it; the value is stored, and the listeners told, on the owning queue's thread. */
+    it; the value is stored, and the listeners told, on the owning queue's thread. The value
+    itself is an atomic: reading it, storing it and telling the listeners never wait for
+    another thread, so the audio thread never waits for a host reading values or for an
+    editor registering its controls. */
 class Parameter : public MutableValue
 {
 public:
@@ -22,23 +26,24 @@ public:
         that queue, with the value bound now, and returns. The value is never clamped. */
     void setValue (float value) override;
 
-    /** Stores the value under the write lock, then, after releasing it, posts
-        parameterChanged (index, value) to every listener on its queue. */
+    /** Stores the value, then posts parameterChanged (index, value) to every listener on
+        its queue. */
     void setValueInternal (float value);
 
-    /** The value, read under the read lock. */
+    /** The value; any thread. */
     float getValue() const;
 
     /** Registers listener on listenerQueue and gives it alone the current value: called
         directly on this thread when listenerQueue is the parameter's own queue, otherwise
         posted to it there.
 
-        The value is read and the listener registered under the read lock, so it hears every
-        later change after this first value. The direct call runs after the lock is released,
-        so the listener may set this parameter from inside it; it comes before any change
-        notification because those are queued on that same queue, which must therefore not be
-        drained by another thread meanwhile (registration happens on the queue's thread, or
-        while it is idle). */
+        The listener is registered before the value is read, so it hears every change stored
+        after that value. A posted first value that arrives after a change notification has
+        reached the listener is dropped, as the change is the newer news; the listener thus
+        always ends on the latest value. The direct call may set this parameter from inside
+        it; it comes before any change notification because those are queued on that same
+        queue, which must therefore not be drained by another thread meanwhile (registration
+        happens on the queue's thread, or while it is idle). */
     void addListener (ParameterListener* listener, vf::CallQueue& listenerQueue);
 
     /** Drops one registration of listener; no notification of it runs once this returns. */
@@ -48,8 +53,7 @@ private:
     const int index;
     const juce::String tag;
     vf::CallQueue& queue;
-    float value;
-    vf::ReadWriteMutex lock;
+    std::atomic<float> value;
     vf::Listeners<ParameterListener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE (Parameter)

@@ -127,10 +127,17 @@ void VelmoraAudioProcessor::unregisterListeners()
     listenersRegistered = false;
 }
 
-void VelmoraAudioProcessor::prepareToPlay (double sampleRate, int)
+void VelmoraAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     const std::lock_guard<std::mutex> exclusion (blockExclusion);
     registerListeners();
+
+    // Room for the blocks that are not rendered into the host's buffer, so that they
+    // allocate nothing on the audio thread.
+    scratchBuffer.setSize (2, juce::jmax (samplesPerBlock, kMinScratchSamples), false, false, true);
+
+    for (auto* midi : { &heldMidi, &mergedMidi, &noteEndingMidi })
+        midi->ensureSize (kHeldMidiBytes);
 
     auto* voice = synthesizer.getCurrentVoice();
 
@@ -164,6 +171,8 @@ void VelmoraAudioProcessor::releaseResources()
         synthesizer.allNotesOff (0, false);
     }
 
+    // Notes held for a block that never came would start after the next prepare.
+    heldMidi.clear();
     unregisterListeners();
 }
 

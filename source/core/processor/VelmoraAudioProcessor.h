@@ -226,8 +226,13 @@ private:
     /** Runs a program switch in progress to its end on silent samples, for requests run while
         the host runs no blocks, shut out from blocks. */
     void finishProgramSwitchWithoutBlocks();
+    void startBlock (int numSamples);
     /** Renders the block and applies the program-change fade to it, part by part during a switch. */
-    void renderAndFade (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages);
+    void renderAndFade (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midiMessages);
+    juce::AudioBuffer<float>& scratchFor (int numSamples);
+    void holdMidiForNextBlock (const juce::MidiBuffer& midi, bool withNoteOns);
+    const juce::MidiBuffer& withHeldMidi (const juce::MidiBuffer& midi);
+    void endNotesWithoutRendering (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi);
     bool mustForwardToMessageThread() const;
     void tellHostGestureBegan (int index);
     void tellHostGestureEnded (int index);
@@ -258,6 +263,18 @@ private:
     std::mutex blockExclusion;
     std::atomic<juce::uint32> lastBlockStartMillis{ juce::Time::getMillisecondCounter() };
     std::atomic<juce::uint64> requestDrains{ 0 };
+
+    // The least room made for blocks rendered aside, in samples, whatever block size the
+    // host names, and for their MIDI, in bytes (about 1,500 three-byte events).
+    static constexpr int kMinScratchSamples = 4096;
+    static constexpr int kHeldMidiBytes = 16384;
+    // Blocks the host's buffer cannot take (fewer than two channels) render here, so that
+    // the voice hears their MIDI and goes on as in any block; sized in prepareToPlay.
+    juce::AudioBuffer<float> scratchBuffer;
+    // Events of blocks that could not reach the synthesiser (shut out while requests ran),
+    // handed to the next block ahead of its own; the merged MIDI of that block; a bypassed
+    // block's events that end notes. Room for all three is made in prepareToPlay.
+    juce::MidiBuffer heldMidi, mergedMidi, noteEndingMidi;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraAudioProcessor)
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace Halvorn
 {
@@ -131,36 +132,42 @@ void MidiControl::updateBoundInternal (int source, int parameter, float Assignme
 
 void MidiControl::addListener (Listener* listener, vf::CallQueue& listenerQueue)
 {
-    const bool callDirectly = &listenerQueue == &queue;
-    std::array<AssignmentList, kNumSources> replay;
+    // Registered before the table is read, outside its lock: a change made meanwhile reaches
+    // the listener by itself and is part of the replay too, which only assigns, so the
+    // listener ends up holding the table whichever it hears first.
+    listeners.add (listener, listenerQueue);
+
+    if (&listenerQueue != &queue)
+    {
+        auto replay = std::make_shared<Table>();
+        const vf::ReadWriteMutex::ScopedReadLock read (lock);
+        std::copy (std::begin (lists), std::end (lists), replay->begin());
+
+        // One post under the lock: the replay comes before any change made after the copy.
+        listeners.queue1Call (listener, [replay] (Listener& l)
+                              { replayTo (l, *replay); });
+        return;
+    }
+
+    Table replay;
 
     {
         const vf::ReadWriteMutex::ScopedReadLock read (lock);
-        listeners.add (listener, listenerQueue);
-
-        if (! callDirectly)
-        {
-            // Posted under the lock, so the replay is queued before any later change.
-            for (int source = 0; source < kNumSources; ++source)
-                for (int i = 0; i < lists[source].count; ++i)
-                {
-                    const auto& a = lists[source].items[i];
-                    listeners.queue1 (listener, &Listener::midiControlAssigned, source, a.parameter, a.min, a.max);
-                }
-
-            return;
-        }
-
         std::copy (std::begin (lists), std::end (lists), replay.begin());
     }
 
     // The direct replay runs after the lock is released, so the listener may change the
     // table from inside it; later changes are queued on this same queue and come after.
+    replayTo (*listener, replay);
+}
+
+void MidiControl::replayTo (Listener& listener, const Table& table)
+{
     for (int source = 0; source < kNumSources; ++source)
-        for (int i = 0; i < replay[(size_t) source].count; ++i)
+        for (int i = 0; i < table[(size_t) source].count; ++i)
         {
-            const auto& a = replay[(size_t) source].items[i];
-            listener->midiControlAssigned (source, a.parameter, a.min, a.max);
+            const auto& a = table[(size_t) source].items[i];
+            listener.midiControlAssigned (source, a.parameter, a.min, a.max);
         }
 }
 

@@ -4,6 +4,7 @@
 #include "core/threads/Listeners.h"
 #include "core/threads/ReadWriteMutex.h"
 
+#include <array>
 #include <vector>
 
 namespace Halvorn
@@ -96,7 +97,8 @@ public:
 
     /** Registers listener on listenerQueue, then replays every assignment to it as
         midiControlAssigned, sources in ascending order: called directly before this returns
-        when listenerQueue is the table's own queue, otherwise posted to the listener alone. */
+        when listenerQueue is the table's own queue, otherwise posted to the listener alone,
+        as one call. The table's lock is held only to copy it and post that call. */
     void addListener (Listener* listener, vf::CallQueue& listenerQueue);
 
     /** Drops one registration of listener. */
@@ -112,7 +114,10 @@ public:
     std::vector<int> getSourcesOf (int parameter) const;
 
 private:
+    using Table = std::array<AssignmentList, kNumSources>;
+
     static int find (const AssignmentList& list, int parameter) noexcept;
+    static void replayTo (Listener& listener, const Table& table);
 
     /** Sets one end (min or max) of an existing assignment and reports the assignment. */
     void updateBoundInternal (int source, int parameter, float Assignment::*bound, float value);

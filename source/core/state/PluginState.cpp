@@ -289,7 +289,12 @@ void PluginState::prepare()
 {
     // A state only its owner uses keeps no edits for readers.
     if (! ownerThreadOnly)
+    {
         pendingEdits = std::make_unique<Edit[]> ((size_t) kMaxPendingEdits);
+        heldBackValues.resize ((size_t) getNumParameters());
+        isHeldBack.resize ((size_t) getNumParameters());
+        heldBackParameters.reserve ((size_t) getNumParameters());
+    }
 
     for (auto* replica : { &owned, &readers })
     {
@@ -609,21 +614,73 @@ PluginState::TreeChange PluginState::makeEdit (Edit edit, juce::ValueTree treeFo
 
         edit.tree = std::move (treeForReaders);
         edit.generation = ownedGeneration;
-        recordForReaders (edit);
+
+        if (edit.kind == Edit::Kind::parameterValue)
+            recordParameterValue (edit);
+        else
+            recordForReaders (edit);
     }
 
     return change;
 }
 
-void PluginState::recordForReaders (Edit& edit)
+void PluginState::recordParameterValue (Edit& edit)
 {
-    if (keepPending (edit))
-    {
-        if (ownerStepDepth == 0)
-            endStep();
+    const int index = edit.first;
 
+    // Once one value is held back, later ones wait with it: the readers then see them all
+    // at once, as the owner's tree held them, never a newer value beside an older one.
+    if (index < 0 || index >= (int) isHeldBack.size() || ! (isEditListBackedUp() || ! heldBackParameters.empty()))
+    {
+        recordForReaders (edit);
         return;
     }
+
+    heldBackValues[(size_t) index] = edit.min;
+
+    if (! isHeldBack[(size_t) index])
+    {
+        isHeldBack[(size_t) index] = true;
+        heldBackParameters.push_back (index);
+    }
+
+    if (ownerStepDepth == 0)
+        endStep();
+}
+
+bool PluginState::isEditListBackedUp() const noexcept
+{
+    return pendingEditsWritten - pendingEditsApplied.load (std::memory_order_acquire) >= (size_t) kMaxPendingEditsBeforeValuesWait;
+}
+
+void PluginState::recordHeldBackValues()
+{
+    for (const int index : heldBackParameters)
+    {
+        auto edit = Edit::of (Edit::Kind::parameterValue, index, 0, heldBackValues[(size_t) index]);
+        edit.generation = ownedGeneration;
+        keepOrApply (edit);
+        isHeldBack[(size_t) index] = false;
+    }
+
+    heldBackParameters.clear();
+}
+
+void PluginState::recordForReaders (Edit& edit)
+{
+    // The values held back were set before this edit, and may belong to the program it
+    // switches away from.
+    recordHeldBackValues();
+    keepOrApply (edit);
+
+    if (ownerStepDepth == 0)
+        endStep();
+}
+
+void PluginState::keepOrApply (Edit& edit)
+{
+    if (keepPending (edit))
+        return;
 
     // Only with the whole list kept does the owner wait for the readers: what the step
     // wrote so far goes first, then this edit.
@@ -702,14 +759,27 @@ bool PluginState::applyPendingEditsLocked (int mostEdits) const
 
 void PluginState::applyPendingEdits()
 {
-    if (pendingEditsApplied.load (std::memory_order_acquire) == pendingEditsKept.load (std::memory_order_acquire))
+    const auto tryToApply = [this]
+    {
+        if (pendingEditsApplied.load (std::memory_order_acquire) == pendingEditsKept.load (std::memory_order_acquire))
+            return;
+
+        if (treeLock.tryEnterWrite())
+        {
+            applyPendingEditsLocked (kMaxPendingEditsPerSlice);
+            treeLock.exitWrite();
+        }
+    };
+
+    tryToApply();
+
+    // Values held back go as soon as the list has room again, as one step of their own.
+    if (heldBackParameters.empty() || ownerStepDepth > 0 || ! isOwnerThread() || isEditListBackedUp())
         return;
 
-    if (treeLock.tryEnterWrite())
-    {
-        applyPendingEditsLocked (kMaxPendingEditsPerSlice);
-        treeLock.exitWrite();
-    }
+    recordHeldBackValues();
+    publishWritten();
+    tryToApply();
 }
 
 void PluginState::catchUpReaders() const
@@ -783,6 +853,13 @@ void PluginState::adoptPreparedTree (juce::uint32 generation)
 
         return;
     }
+
+    // Values held back were set on the tree that goes: like the owner's other edits of it,
+    // they never reach the readers.
+    for (const int index : heldBackParameters)
+        isHeldBack[(size_t) index] = false;
+
+    heldBackParameters.clear();
 
     // The swap leaves the previous tree, and names, to be freed by the next other thread
     // that comes by.

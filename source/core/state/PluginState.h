@@ -331,9 +331,13 @@ protected:
         need not count itself. */
     void replaceStateTree (juce::ValueTree tree, juce::ValueTree copy = {}, std::unordered_set<const void*>* names = nullptr);
     /** Most owner edits kept for the readers' copy while readers hold it; beyond this the
-        owner waits. With every parameter automated at 64-sample blocks, this lasts a reader
-        preempted for about 0.7 s (the list takes about 3 MB). */
+        owner waits. Parameter values never fill it: once half of it waits, each parameter's
+        latest value is held back and they are kept together when there is room again, so
+        only edits of other kinds (program switches, bank requests) can (the list takes
+        about 3 MB). */
     static constexpr int kMaxPendingEdits = 65536;
+    /** Kept edits beyond which parameter values are held back, one per parameter. */
+    static constexpr int kMaxPendingEditsBeforeValuesWait = kMaxPendingEdits / 2;
     /** Most kept edits the owning thread applies in one go, so that no edit takes long. */
     static constexpr int kMaxPendingEditsPerSlice = 32;
     /** Posts stateChanged to every listener. */
@@ -494,8 +498,17 @@ private:
     /** A copy of program from the pool, which is then topped up on the release queue's
         thread; a new copy when the pool has none ready. */
     juce::ValueTree takeProgramCopy (const juce::ValueTree& program);
-    /** Records an edit the owner made for the readers' copy; never waits unless the list is full. */
+    /** Records an edit the owner made for the readers' copy, after any parameter values held
+        back; never waits unless the list is full. */
     void recordForReaders (Edit& edit);
+    /** Records a parameter value the owner set, or holds it back while the list is backed up. */
+    void recordParameterValue (Edit& edit);
+    /** Keeps the edit in the list, or applies it to the readers' copy when the list is full. */
+    void keepOrApply (Edit& edit);
+    /** Records every parameter value held back, in one go. */
+    void recordHeldBackValues();
+    /** True on the owner while so many kept edits wait that parameter values are held back. */
+    bool isEditListBackedUp() const noexcept;
     /** Hands the edits of the step that ends to the readers' copy, at once when its lock is free. */
     void endStep();
     /** Marks the end of a step after the last edit written and hands the edits over. */
@@ -590,6 +603,11 @@ private:
     // Owner edits not yet on the readers' copy: a ring written only by the owning thread
     // and emptied, in order, by whichever thread holds the write lock.
     std::unique_ptr<Edit[]> pendingEdits;
+    // Parameter values the owner set while the list was backed up, not recorded yet: the
+    // latest value of each such parameter, and the parameters in the order first held back.
+    std::vector<float> heldBackValues;
+    std::vector<bool> isHeldBack;
+    std::vector<int> heldBackParameters;
     // Edits written by the owner; handed over (kept) at the end of each step.
     size_t pendingEditsWritten = 0;
     int ownerStepDepth = 0;

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "core/threads/CallQueue.h"
-#include "core/threads/ReadWriteMutex.h"
+#include "core/threads/SnapshotReaders.h"
 
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <mutex>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace vf
 {
@@ -14,8 +19,13 @@ namespace vf
     queue are called in registration order. A notification reaches only the registrations
     that existed when it was posted and that have not been removed by the time it runs.
 
+    Posting never waits: the registrations are published as an immutable snapshot that a
+    registration or removal replaces with one pointer swap, and readers take no lock (see
+    SnapshotReaders). Registering and removing are kept apart by a mutex of their own, which
+    only they take, and wait for the readers of the snapshot they replaced before freeing it.
+
     Removal may happen on any thread: every registration has its own re-entrant lock,
-    held while one of its notifications runs, and remove() takes it after unlinking the
+    held while one of its notifications runs, and remove() takes it after unpublishing the
     registration, so once remove() returns no notification of that registration is running
     or will run. A listener may remove itself from inside its own notification. A
     notification must not remove a different listener whose notification may be running
@@ -30,21 +40,20 @@ public:
     /** Drops every registration; notifications still queued then do nothing. */
     ~Listeners()
     {
-        Registration* registration = nullptr;
+        const std::lock_guard<std::mutex> lock (writerMutex);
+        auto* registrations = published.exchange (nullptr);
+        readers.waitForEarlierReaders();
 
-        {
-            const ReadWriteMutex::ScopedWriteLock lock (mutex);
-            registration = first;
-            first = last = nullptr;
-        }
+        if (registrations == nullptr)
+            return;
 
-        while (registration != nullptr)
+        for (auto* registration : *registrations)
         {
-            Registration* next = registration->next;
             registration->markRemoved();
             registration->decReferenceCount();
-            registration = next;
         }
+
+        delete registrations;
     }
 
     /** Registers listener to be called on listenerQueue; a listener added twice is called twice. */
@@ -55,15 +64,11 @@ public:
         auto* registration = new Registration (listener, listenerQueue);
         registration->incReferenceCount(); // the list's own reference
 
-        const ReadWriteMutex::ScopedWriteLock lock (mutex);
-        registration->previous = last;
-
-        if (last != nullptr)
-            last->next = registration;
-        else
-            first = registration;
-
-        last = registration;
+        const std::lock_guard<std::mutex> lock (writerMutex);
+        const auto* current = published.load();
+        auto* next = current != nullptr ? new Snapshot (*current) : new Snapshot();
+        next->push_back (registration);
+        replace (next);
     }
 
     /** Drops the earliest registration of listener, if any; when this returns, none of
@@ -73,17 +78,24 @@ public:
         Registration* registration = nullptr;
 
         {
-            const ReadWriteMutex::ScopedWriteLock lock (mutex);
+            const std::lock_guard<std::mutex> lock (writerMutex);
+            const auto* current = published.load();
 
-            for (registration = first; registration != nullptr; registration = registration->next)
-                if (registration->listener == listener)
-                    break;
-
-            if (registration == nullptr)
+            if (current == nullptr)
                 return;
 
-            (registration->previous != nullptr ? registration->previous->next : first) = registration->next;
-            (registration->next != nullptr ? registration->next->previous : last) = registration->previous;
+            const auto found = std::find_if (current->begin(), current->end(), [listener] (const Registration* r)
+                                             { return r->listener == listener; });
+
+            if (found == current->end())
+                return;
+
+            registration = *found;
+            auto* next = new Snapshot();
+            next->reserve (current->size() - 1);
+            std::copy_if (current->begin(), current->end(), std::back_inserter (*next), [registration] (const Registration* r)
+                          { return r != registration; });
+            replace (next);
         }
 
         registration->markRemoved();
@@ -95,10 +107,11 @@ public:
     template <class Method, class... Args>
     void queue (Method method, Args&&... args)
     {
-        const ReadWriteMutex::ScopedReadLock lock (mutex);
+        const SnapshotReaders::ScopedRead read (readers);
 
-        for (Registration* registration = first; registration != nullptr; registration = registration->next)
-            post (*registration, method, args...);
+        if (const auto* registrations = published.load())
+            for (auto* registration : *registrations)
+                post (*registration, Delivery::change, method, args...);
     }
 
     /** Hands (listener->*method) (args...) to every registered listener's queue with that
@@ -110,16 +123,19 @@ public:
         QueuesToSynchronize queues;
 
         {
-            const ReadWriteMutex::ScopedReadLock lock (mutex);
+            const SnapshotReaders::ScopedRead read (readers);
 
-            for (Registration* registration = first; registration != nullptr; registration = registration->next)
+            if (const auto* registrations = published.load())
             {
-                post (*registration, method, args...);
-                queues.add (registration->callQueue);
+                for (auto* registration : *registrations)
+                {
+                    post (*registration, Delivery::change, method, args...);
+                    queues.add (registration->callQueue);
+                }
             }
         }
 
-        // Drained only after the list's lock is released, so the calls may change the list.
+        // Drained only after reading the list, so the calls may change it.
         queues.synchronizeOwned();
     }
 
@@ -127,10 +143,35 @@ public:
     template <class Method, class... Args>
     void queue1 (ListenerClass* listener, Method method, Args&&... args)
     {
-        const ReadWriteMutex::ScopedReadLock lock (mutex);
+        const SnapshotReaders::ScopedRead read (readers);
 
         if (Registration* registration = findLatest (listener))
-            post (*registration, method, args...);
+            post (*registration, Delivery::change, method, args...);
+    }
+
+    /** Like queue1, for the first news a new registration gets: it is dropped when, by the
+        time it runs, another notification has already reached that registration, since
+        that one was posted later than the news was read. The registering thread reads
+        what it passes on after add() has returned, so a change it does not see is posted
+        to the new registration, and no lock is needed to keep the order. */
+    template <class Method, class... Args>
+    void queue1Initial (ListenerClass* listener, Method method, Args&&... args)
+    {
+        const SnapshotReaders::ScopedRead read (readers);
+
+        if (Registration* registration = findLatest (listener))
+            post (*registration, Delivery::initial, method, args...);
+    }
+
+    /** Posts function (listener) to listener alone, through its latest registration: for
+        news that takes more than one call of the listener, posted as one. */
+    template <class Function>
+    void queue1Call (ListenerClass* listener, Function&& function)
+    {
+        const SnapshotReaders::ScopedRead read (readers);
+
+        if (Registration* registration = findLatest (listener))
+            postCall (*registration, Delivery::change, std::forward<Function> (function));
     }
 
     /** Like queue1, but handed over with the queue's call, as call() does. */
@@ -140,11 +181,11 @@ public:
         CallQueue* listenerQueue = nullptr;
 
         {
-            const ReadWriteMutex::ScopedReadLock lock (mutex);
+            const SnapshotReaders::ScopedRead read (readers);
 
             if (Registration* registration = findLatest (listener))
             {
-                post (*registration, method, args...);
+                post (*registration, Delivery::change, method, args...);
                 listenerQueue = &registration->callQueue;
             }
         }
@@ -154,6 +195,13 @@ public:
     }
 
 private:
+    /** A change notification, or the first news of a new registration. */
+    enum class Delivery
+    {
+        change,
+        initial
+    };
+
     /** One registration: shared by the list and by every notification posted to it. */
     struct Registration : public juce::ReferenceCountedObject
     {
@@ -169,25 +217,29 @@ private:
             removed = true;
         }
 
-        template <class Method, class Tuple>
-        void notify (Method method, Tuple& args)
+        template <class Deliver>
+        void notify (Delivery delivery, Deliver& deliver)
         {
             const juce::ScopedLock lock (notificationLock);
 
-            if (! removed)
-                std::apply ([this, method] (auto&... a)
-                            { (listener->*method) (a...); },
-                            args);
+            if (removed || (delivery == Delivery::initial && delivered))
+                return;
+
+            delivered = true;
+            deliver (*listener);
         }
 
         ListenerClass* const listener;
         CallQueue& callQueue;
-        Registration* previous = nullptr;
-        Registration* next = nullptr;
         // Guarded by notificationLock.
         bool removed = false;
+        bool delivered = false;
         juce::CriticalSection notificationLock;
     };
+
+    // The registrations in order of registration, each holding one reference for the list;
+    // never changed once published.
+    using Snapshot = std::vector<Registration*>;
 
     // Distinct queues one call() may have to drain; more than this many queues on one
     // list still get their calls, those beyond it just wait for their next drain.
@@ -218,27 +270,45 @@ private:
     };
 
     template <class Method, class... Args>
-    static void post (Registration& registration, Method method, const Args&... args)
+    static void post (Registration& registration, Delivery delivery, Method method, const Args&... args)
+    {
+        postCall (registration, delivery, [method, boundArgs = std::make_tuple (args...)] (ListenerClass& listener) mutable
+                  { std::apply ([&listener, method] (auto&... a)
+                                { (listener.*method) (a...); },
+                                boundArgs); });
+    }
+
+    template <class Deliver>
+    static void postCall (Registration& registration, Delivery delivery, Deliver&& deliver)
     {
         juce::ReferenceCountedObjectPtr<Registration> keepAlive (&registration);
 
-        registration.callQueue.appendCallable ([keepAlive, method, boundArgs = std::make_tuple (args...)]() mutable
-                                               { keepAlive->notify (method, boundArgs); });
+        registration.callQueue.appendCallable ([keepAlive, delivery, deliver = std::forward<Deliver> (deliver)]() mutable
+                                               { keepAlive->notify (delivery, deliver); });
     }
 
+    /** For a reader of the list. */
     Registration* findLatest (ListenerClass* listener) const
     {
-        for (Registration* registration = last; registration != nullptr; registration = registration->previous)
-            if (registration->listener == listener)
-                return registration;
+        if (const auto* registrations = published.load())
+            for (auto it = registrations->rbegin(); it != registrations->rend(); ++it)
+                if ((*it)->listener == listener)
+                    return *it;
 
         return nullptr;
     }
 
-    ReadWriteMutex mutex;
-    // Registrations in order of registration; each holds one reference for the list.
-    Registration* first = nullptr;
-    Registration* last = nullptr;
+    /** For a writer: publishes next, then frees the snapshot it replaces once nobody reads it. */
+    void replace (Snapshot* next)
+    {
+        auto* previous = published.exchange (next);
+        readers.waitForEarlierReaders();
+        delete previous;
+    }
+
+    std::atomic<Snapshot*> published{ nullptr };
+    SnapshotReaders readers;
+    std::mutex writerMutex;
 
     JUCE_DECLARE_NON_COPYABLE (Listeners)
 };

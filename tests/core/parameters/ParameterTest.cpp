@@ -227,3 +227,108 @@ TEST (Parameter, SetsFromAnotherThreadWhileTheAudioThreadDrains_ArriveInOrder)
     for (size_t i = 1; i < listener.log.size(); ++i)
         ASSERT_GT (listener.log[i].second, listener.log[i - 1].second);
 }
+
+namespace
+{
+/** A queue that, once armed, holds the thread posting to it until released, as a host thread
+    preempted while it registers a listener would stay. */
+struct StallingQueue : public vf::ManualCallQueue
+{
+    using vf::ManualCallQueue::ManualCallQueue;
+
+    void signal() override
+    {
+        if (armed.exchange (false))
+        {
+            entered.signal();
+            released.wait();
+        }
+    }
+
+    std::atomic<bool> armed{ false };
+    juce::WaitableEvent entered, released;
+};
+}
+
+TEST (Parameter, TheAudioThreadNeverWaitsForARegistrationHeldUpOnAnotherThread)
+{
+    vf::ManualCallQueue audio ("Audio");
+    StallingQueue editor ("Editor");
+    Halvorn::Parameter parameter ("kOscMass", testIndex, audio, 0.5f);
+    RecordingListener onAudio, control;
+    audio.synchronize();
+    parameter.addListener (&onAudio, audio);
+
+    // An editor control registers and its thread is held while it posts the first value.
+    editor.armed = true;
+    std::thread registering ([&]
+                             { parameter.addListener (&control, editor); });
+    ASSERT_TRUE (editor.entered.wait (10000));
+
+    std::atomic<bool> done{ false };
+    std::thread audioThread ([&]
+                             {
+                                 audio.synchronize();
+
+                                 for (int i = 1; i <= 100; ++i)
+                                 {
+                                     parameter.setValue ((float) i);
+                                     audio.synchronize();
+                                 }
+
+                                 done = true; });
+
+    // Generous: a set that does not wait takes microseconds, one that waits never ends.
+    for (int waited = 0; waited < 2000 && ! done; ++waited)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    EXPECT_TRUE (done) << "the audio thread waited for the registration";
+
+    editor.released.signal();
+    registering.join();
+    audioThread.join();
+    editor.synchronize();
+
+    // The control ends on the latest value, whatever order its notifications were posted in.
+    ASSERT_FALSE (control.log.empty());
+    EXPECT_EQ (control.log.back().second, 100.0f);
+    EXPECT_EQ (onAudio.log.back().second, 100.0f);
+    parameter.removeListener (&control);
+    parameter.removeListener (&onAudio);
+}
+
+TEST (Parameter, ListenersRegisteredWhileTheAudioThreadSets_AlwaysEndOnTheLatestValue)
+{
+    constexpr int rounds = 200;
+    constexpr int setsPerRound = 2000;
+    vf::ManualCallQueue audio ("Audio");
+    Halvorn::Parameter parameter ("kOscMass", testIndex, audio, 0.0f);
+    int lastSet = 0;
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        vf::ManualCallQueue editor ("Editor");
+        RecordingListener control;
+        std::atomic<bool> setting{ false };
+
+        // The audio thread sets a run of values; a control registers in the middle of it.
+        std::thread audioThread ([&]
+                                 {
+                                     audio.synchronize();
+                                     setting = true;
+
+                                     for (int i = 0; i < setsPerRound; ++i)
+                                         parameter.setValue ((float) ++lastSet); });
+
+        while (! setting)
+            std::this_thread::yield();
+
+        parameter.addListener (&control, editor);
+        audioThread.join();
+        editor.synchronize();
+
+        ASSERT_FALSE (control.log.empty());
+        EXPECT_EQ (control.log.back().second, (float) lastSet) << "round " << round;
+        parameter.removeListener (&control);
+    }
+}

@@ -104,14 +104,14 @@ TEST (VelmoraAudioProcessor, PreparingTwiceFadesAndReloadsWithoutPilingUpListene
     EXPECT_TRUE (anyNonZero (harness.renderSamples (3 * kSwitchLength, 512, VelmoraTest::midiOf ({ { juce::MidiMessage::noteOn (1, 60, 1.0f), 0 } })), kSwitchLength, 3 * kSwitchLength - 1));
 }
 
-TEST (VelmoraAudioProcessor, BypassClearsEveryOutputAndLeavesRequestsWaiting)
+TEST (VelmoraAudioProcessor, BypassClearsEveryOutputAndAppliesWaitingRequests)
 {
     ProcessorHarness harness;
     harness.prepare();
     harness.render (64);
 
-    const float before = harness.processor->getParameter (kLpfResonance);
     harness.processor->setParameter (kLpfResonance, 0.123f);
+    const auto drainsBefore = harness.processor->getNumRequestDrains();
 
     juce::AudioBuffer<float> buffer (3, 64);
 
@@ -119,14 +119,14 @@ TEST (VelmoraAudioProcessor, BypassClearsEveryOutputAndLeavesRequestsWaiting)
         juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.5f, 64);
 
     juce::MidiBuffer midi;
-    harness.processor->processBlockBypassed (buffer, midi);
+    harness.audioThread.run ([&]
+                             { harness.processor->processBlockBypassed (buffer, midi); });
 
     for (int channel = 0; channel < 3; ++channel)
         EXPECT_EQ (buffer.getMagnitude (channel, 0, 64), 0.0f) << channel;
 
-    EXPECT_EQ (harness.processor->getParameter (kLpfResonance), before);
-    harness.render (64);
     EXPECT_EQ (harness.processor->getParameter (kLpfResonance), 0.123f);
+    EXPECT_EQ (harness.processor->getNumRequestDrains(), drainsBefore + 1);
 }
 
 TEST (VelmoraAudioProcessor, FollowsTheHostTempoWithinItsLimits)
@@ -164,6 +164,40 @@ TEST (VelmoraAudioProcessor, FollowsTheHostTempoWithinItsLimits)
     harness.processor->setPlayHead (nullptr);
     harness.render (16);
     EXPECT_EQ (harness.processor->getTempo(), 120.0);
+}
+
+TEST (VelmoraAudioProcessor, AHostTempoBeyondTheLimitsSoundsExactlyLikeTheLimit)
+{
+    // Tempo-synced envelopes and modulators on, so that every tempo the voice is given counts.
+    const int synced[] = { kAmpEnvSyncMode, kLpfEnvSyncMode, kHpfEnvSyncMode, kLfo1SyncMode, kVibraSyncMode, kBleepSyncMode, kDelayEnable, kDelaySyncMode };
+
+    auto play = [&] (double hostBpm)
+    {
+        ProcessorHarness harness;
+        TestPlayHead playHead;
+        playHead.bpm = hostBpm;
+        harness.processor->setPlayHead (&playHead);
+        harness.prepare (44100.0, 128);
+
+        for (int index : synced)
+            harness.processor->setParameter (index, 1.0f);
+
+        harness.renderSamples (3 * kSwitchLength, 128);
+        const auto out = harness.renderSamples (44100, 128, VelmoraTest::midiOf ({ { juce::MidiMessage::noteOn (1, 48, 1.0f), 0 } }));
+        harness.processor->setPlayHead (nullptr);
+        return out;
+    };
+
+    struct Case
+    {
+        double hostBpm, limit;
+    };
+
+    for (const auto& c : { Case{ 5000.0, 1000.0 }, Case{ 0.0, 10.0 }, Case{ std::nan (""), 10.0 } })
+    {
+        SCOPED_TRACE (c.hostBpm);
+        EXPECT_TRUE (play (c.hostBpm) == play (c.limit));
+    }
 }
 
 #if JUCE_INTEL

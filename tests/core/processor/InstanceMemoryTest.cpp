@@ -58,6 +58,10 @@ long pageFaultsOfFirstBlocks (ProcessorHarness& h, double rate, int numBlocks)
 // page by page on the audio thread.
 TEST (VelmoraAudioProcessor, FirstBlocksAfterPreparingTakeNoPageFaults)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer brings in its shadow of the lines where the audio thread first reaches them";
+#endif
+
     // The first instance brings the code and the call queues' pools in; the one measured
     // after it finds only its own memory new.
     ProcessorHarness warmUp;

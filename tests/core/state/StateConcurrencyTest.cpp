@@ -534,6 +534,53 @@ TEST (StateConcurrency, MirroredEditsOnTheAudioThread_NeverWaitForAReaderInsideA
     state.removeListener (&listener);
 }
 
+TEST (StateConcurrency, AutomatingEveryParameterWhileAReaderIsStalled_NeverFillsTheEditListNorWaits)
+{
+    vf::ManualCallQueue audio ("Audio");
+    StallingQueue host ("Host");
+    PluginState state (audio, makeStateAround (makeStampedBank (0, numPrograms), 0, 0.0));
+
+    CheckingListener listener ([] (const juce::ValueTree&) {});
+    host.armed = true;
+    std::thread reader ([&]
+                        { state.addListener (&listener, host); });
+    ASSERT_TRUE (host.entered.wait (10000));
+
+    // Every parameter automated at every block for far longer than the list could hold
+    // edits one by one; then one edit of another kind, which must still come after them.
+    constexpr int blocks = 20000;
+    std::atomic<bool> editsDone{ false };
+    std::thread audioThread ([&]
+                             {
+        audio.synchronize();
+
+        for (int block = 1; block <= blocks; ++block)
+            for (int k = 0; k <= numProgramParameters; ++k)
+                state.parameterChanged (k, (float) block);
+
+        state.setProgramMetadata (0, "name", "after");
+        editsDone = true; });
+
+    for (int waited = 0; waited < 5000 && ! editsDone; ++waited)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    EXPECT_TRUE (editsDone) << "the audio thread waited for the reader";
+
+    host.released.signal();
+    reader.join();
+    audioThread.join();
+    host.synchronize();
+    state.removeListener (&listener);
+
+    const auto after = state.copyState();
+    const auto program = after.getChildWithName (ids::presets).getChild (0);
+    EXPECT_EQ (program[ids::name].toString(), "after");
+    auto expectedStamps = std::vector<int> (numProgramParameters + 1, blocks);
+    expectedStamps[0] = 0; // the untouched "info" text
+    EXPECT_EQ (stampsOf (program), expectedStamps);
+    EXPECT_EQ (instanceValueOf (after), (double) blocks);
+}
+
 namespace
 {
 /** The bytes a state tree is stored as, hashed: two trees are the same state when these agree. */

@@ -141,6 +141,67 @@ TEST_F (ListenersOnAudio, Queue1_ReachesThatListenerAlone)
     EXPECT_EQ (log, (Log{ { 2, 6 } }));
 }
 
+TEST_F (ListenersOnAudio, Queue1Initial_DroppedWhenNewerNewsReachedTheRegistrationFirst)
+{
+    vf::ManualCallQueue other ("Other");
+    listeners.add (&a, other);
+    listeners.add (&b, other);
+
+    // a's first news arrives before any change: heard. b's is overtaken by a change that
+    // was posted first to its queue: dropped.
+    listeners.queue1Initial (&a, &Listener::changed, 10);
+    listeners.queue1 (&b, &Listener::changed, 21);
+    listeners.queue1Initial (&b, &Listener::changed, 20);
+    listeners.queue (&Listener::changed, 30);
+    other.synchronize();
+
+    EXPECT_EQ (log, (Log{ { 1, 10 }, { 2, 21 }, { 1, 30 }, { 2, 30 } }));
+}
+
+TEST (Listeners, PostingWhileOtherThreadsRegisterAndRemove_ReachesExactlyTheRegisteredListeners)
+{
+    // Every registration made before a post and removed after it hears that post once; the
+    // list changes under the poster all the while.
+    constexpr int rounds = 2000;
+    vf::ManualCallQueue audio ("Audio");
+    vf::Listeners<Listener> listeners;
+
+    struct Counter : public Listener
+    {
+        void changed (int) override
+        {
+            ++heard;
+        }
+
+        std::atomic<int> heard{ 0 };
+    } steady, churning;
+
+    listeners.add (&steady, audio);
+    std::atomic<bool> posting{ true };
+
+    std::thread registrar ([&]
+                           {
+                               while (posting)
+                               {
+                                   listeners.add (&churning, audio);
+                                   listeners.remove (&churning);
+                               } });
+
+    for (int i = 0; i < rounds; ++i)
+    {
+        listeners.queue (&Listener::changed, i);
+        audio.synchronize();
+    }
+
+    posting = false;
+    registrar.join();
+    audio.synchronize();
+    listeners.remove (&steady);
+
+    EXPECT_EQ (steady.heard.load(), rounds);
+    EXPECT_LE (churning.heard.load(), rounds);
+}
+
 TEST_F (ListenersOnAudio, DestroyedList_LeavesQueuedNotificationsHarmless)
 {
     {
