@@ -280,7 +280,7 @@ private:
                     p.setProgramMetadata (program, "name", "Stress " + juce::String (round));
                     break;
                 case 2:
-                    p.audioQueue.call (&VelmoraAudioProcessor::setProgramTreeInternal, &p, program, copied);
+                    p.setProgramTree (program, copied);
                     break;
                 case 3:
                     p.state.getProgramChangeManager().setTargetProgram (program);
