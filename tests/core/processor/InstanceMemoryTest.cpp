@@ -58,6 +58,12 @@ long pageFaultsOfFirstBlocks (ProcessorHarness& h, double rate, int numBlocks)
 // page by page on the audio thread.
 TEST (VelmoraAudioProcessor, FirstBlocksAfterPreparingTakeNoPageFaults)
 {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer gives every thread memory of its own that fills as the thread runs:
+    // the audio thread's page faults are then the sanitizer's, not the instance's.
+    GTEST_SKIP() << "page faults are not the instance's in a ThreadSanitizer build";
+#endif
+
     // The first instance brings the code and the call queues' pools in; the one measured
     // after it finds only its own memory new.
     ProcessorHarness warmUp;
