@@ -49,7 +49,10 @@ const FormatCase formatCases[] = {
 
 /** Owns one hosting format per plug-in format for the whole run, and points HOME
     at a fresh folder first: the instances' settings folder and the LV2 search
-    path are then the test's own, never the user's installed copies. */
+    path are then the test's own, never the user's installed copies. The built LV2
+    bundle is linked into that folder's ~/.lv2, where the LV2 host finds it when it
+    is made: a later search of further paths would make the host's lilv world
+    load its plug-in classes twice and lose the first set. */
 class HostingEnvironment : public testing::Environment
 {
 public:
@@ -57,6 +60,10 @@ public:
     {
         home = VelmoraTest::makeUniqueTemporaryFolder ("velmora-plugin-tests");
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+        const juce::File lv2Bundle (VELMORA_LV2_BUNDLE);
+        const auto lv2Folder = home.getChildFile (".lv2");
+        EXPECT_TRUE (lv2Folder.createDirectory() && lv2Bundle.createSymbolicLink (lv2Folder.getChildFile (lv2Bundle.getFileName()), true));
 
         vst3 = std::make_unique<juce::VST3PluginFormat>();
         lv2 = std::make_unique<juce::LV2PluginFormat>();
@@ -107,7 +114,6 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (Format format)
             hostFormat.findAllTypesForFile (types, VELMORA_VST3_BUNDLE);
             break;
         case Format::lv2:
-            hostFormat.searchPathsForPlugins (juce::FileSearchPath (juce::File (VELMORA_LV2_BUNDLE).getParentDirectory().getFullPathName()), false, false);
             hostFormat.findAllTypesForFile (types, VELMORA_LV2_URI);
             break;
         case Format::abi24:

@@ -111,11 +111,16 @@ CustomFileBrowser::~CustomFileBrowser()
 
 void CustomFileBrowser::setFileFilter (const juce::FileFilter* newFilter)
 {
-    if (fileFilter != newFilter)
+    if (fileFilter == newFilter)
+        return;
+
     {
+        // Waits for a call of the scan into the old filter to end.
+        const std::lock_guard<std::mutex> lock (filterLock);
         fileFilter = newFilter;
-        directoryList->refresh();
     }
+
+    directoryList->refresh();
 }
 
 void CustomFileBrowser::addListener (juce::FileBrowserListener* listener)
@@ -446,7 +451,12 @@ void CustomFileBrowser::comboBoxChanged (juce::ComboBox*)
 
 bool CustomFileBrowser::isFileSuitable (const juce::File& file) const
 {
-    return (flags & juce::FileBrowserComponent::canSelectFiles) != 0 && (fileFilter == nullptr || fileFilter->isFileSuitable (file));
+    if ((flags & juce::FileBrowserComponent::canSelectFiles) == 0)
+        return false;
+
+    // Called by the scan: the filter stays the same for the length of the call.
+    const std::lock_guard<std::mutex> lock (filterLock);
+    return fileFilter == nullptr || fileFilter->isFileSuitable (file);
 }
 
 bool CustomFileBrowser::isDirectorySuitable (const juce::File&) const

@@ -3,14 +3,15 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <mutex>
 
 namespace Halvorn
 {
 /** The file browser shown inside the in-window file chooser: a roots and path box, a
     go-up button, the scrolling file list and a name box. It uses the flag values of
     juce::FileBrowserComponent, scans folders on its own "Juce FileBrowser" thread and
-    filters through itself, so the filter it is given must outlive it and be safe to
-    call from that thread. */
+    filters through itself, so the filter it is given must be safe to call from that
+    thread and live until the browser goes or has taken another filter. */
 class CustomFileBrowser : public juce::Component,
                           private juce::FileBrowserListener,
                           private juce::TextEditor::Listener,
@@ -29,7 +30,8 @@ public:
     /** Stops the scanning thread (waiting for it) before anything it could call goes. */
     ~CustomFileBrowser() override;
 
-    /** Stores the filter (not owned) and rescans when it is a different one. */
+    /** Stores the filter (not owned) and rescans when it is a different one. Once this
+        returns, the scan no longer calls the previous filter: it may be deleted. */
     void setFileFilter (const juce::FileFilter* newFilter);
     const juce::FileFilter* getFileFilter() const noexcept
     {
@@ -133,6 +135,8 @@ private:
 
     std::unique_ptr<juce::DirectoryContentsList> directoryList;
     const juce::FileFilter* fileFilter = nullptr;
+    // Held by the scan while it calls the filter, and by setFileFilter while it replaces it.
+    mutable std::mutex filterLock;
     int flags;
     juce::File currentRoot;
     juce::Array<juce::File> chosenFiles;

@@ -80,10 +80,18 @@ void FileChooserPopup::show (const juce::String& titleText, CustomFileBrowser* n
     if (newBrowser != browser.get())
         browser.reset (newBrowser);
 
+    // A browser shown again may still be scanning with the previous filter: that filter
+    // goes only once the browser has taken the new one.
+    std::unique_ptr<juce::FileFilter> previousFilter;
+
     if (newFilter != filter.get())
+    {
+        previousFilter = std::move (filter);
         filter.reset (newFilter);
+    }
 
     browser->setFileFilter (filter.get());
+    previousFilter.reset();
 
     if (newCallback != callback.get())
         callback.reset (newCallback);

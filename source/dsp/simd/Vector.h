@@ -45,6 +45,15 @@ namespace Simd
 using Arch4 = xsimd::neon64;
 #else
 using Arch4 = xsimd::sse2;
+
+/** p[0], p[1] in the low two lanes, zero in the others; p needs only a float's alignment. The
+    pair travels as one double's bits (a single 64-bit load), never read through a double*. */
+SPKIT_KERNEL_INLINE __m128 loadFloatPair (const float* p)
+{
+    double pair;
+    std::memcpy (&pair, p, sizeof (pair));
+    return _mm_castpd_ps (_mm_set_sd (pair));
+}
 #endif
 
 /** Four float lanes of the build's baseline instruction set. */
@@ -178,7 +187,7 @@ struct Lanes<Float4>
 #if defined(__aarch64__)
         return vcombine_f32 (vld1_f32 (p), vdup_n_f32 (0.0f));
 #else
-        return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)));
+        return loadFloatPair (p);
 #endif
     }
 

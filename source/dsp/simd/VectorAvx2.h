@@ -36,7 +36,7 @@ struct Lanes<Float4Avx>
     }
     static Float4Avx loadLowPair (const float* p, int)
     {
-        return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)));
+        return loadFloatPair (p);
     }
     static void store (Float4Avx v, float* p, int)
     {
@@ -65,7 +65,7 @@ struct Lanes<Float8>
 
     static __m128 lowPair (const float* p)
     {
-        return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)));
+        return loadFloatPair (p);
     }
 
     static __m128 lowHalf (Float8 v)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 using namespace Halvorn;
 using namespace Halvorn::Testing;
@@ -30,6 +31,13 @@ struct TemporaryFolder
         auto file = folder.getChildFile (name);
         file.replaceWithText ("x");
         return file;
+    }
+
+    /** Files "file0", "file1", ... for a scan that takes a while. */
+    void addNumberedFiles (int count) const
+    {
+        for (int i = 0; i < count; ++i)
+            add ("file" + juce::String (i));
     }
 
     juce::File folder = VelmoraTest::makeUniqueTemporaryFolder ("velmora-file-browser");
@@ -82,6 +90,51 @@ struct SlowFilter : juce::FileFilter
     }
 
     mutable std::atomic<int> calls{ 0 };
+};
+
+/** A filter that tells when it is called and destroyed, kept outside it so that it outlives
+    the filter. */
+struct FilterLog
+{
+    std::atomic<int> calls{ 0 };
+    std::atomic<int> callsInProgress{ 0 };
+    std::atomic<bool> destroyedDuringACall{ false };
+    juce::WaitableEvent entered;
+    juce::WaitableEvent released{ true };
+};
+
+/** Writes to its log; the first call waits inside the filter until the log is released,
+    so that a test can act while the scan is surely in the middle of a call. */
+struct HoldingFilter : juce::FileFilter
+{
+    explicit HoldingFilter (FilterLog& logToUse)
+        : juce::FileFilter ("holding")
+        , log (logToUse)
+    {
+    }
+
+    ~HoldingFilter() override
+    {
+        if (log.callsInProgress > 0)
+            log.destroyedDuringACall = true;
+    }
+
+    bool isFileSuitable (const juce::File&) const override
+    {
+        ++log.callsInProgress;
+        ++log.calls;
+        log.entered.signal();
+        log.released.wait (5000);
+        --log.callsInProgress;
+        return true;
+    }
+
+    bool isDirectorySuitable (const juce::File&) const override
+    {
+        return true;
+    }
+
+    FilterLog& log;
 };
 
 bool finishedScanning (CustomFileBrowser& browser)
@@ -190,8 +243,7 @@ TEST (CustomFileBrowser, IsDestroyedCleanlyWhileItScans)
     EditorWindow editor;
     TemporaryFolder temp;
 
-    for (int i = 0; i < 2000; ++i)
-        temp.add ("file" + juce::String (i));
+    temp.addNumberedFiles (2000);
 
     SlowFilter filter;
 
@@ -341,4 +393,35 @@ TEST (FileChooserPopup, HoldsTheKeysWhileShown_EscapeCancelsAndReturnActs)
                             { return ! alert.isVisible(); }));
     EXPECT_TRUE (pumpUntil ([&]
                             { return beneath.hasKeyboardFocus (false); }));
+}
+
+TEST (FileChooserPopup, TakesANewFilterWhileTheBrowserScansWithTheOldOne)
+{
+    EditorWindow editor;
+    TemporaryFolder temp;
+
+    temp.addNumberedFiles (20);
+
+    FileChooserPopup chooser;
+    editor.window.addChildComponent (chooser);
+    auto* browser = new CustomFileBrowser (CustomFileBrowser::openFlags, temp.folder);
+
+    FilterLog firstLog, secondLog;
+    secondLog.released.signal();
+    chooser.show ("Please select the file name", browser, new HoldingFilter (firstLog), nullptr);
+    ASSERT_TRUE (firstLog.entered.wait (3000));
+
+    // Shown again with the same browser and another filter while the scan is inside the
+    // first one: the first filter may go only once the scan has left it for good.
+    std::thread releaser ([&firstLog]
+                          {
+                              juce::Thread::sleep (200);
+                              firstLog.released.signal(); });
+    chooser.show ("Please select the file name", browser, new HoldingFilter (secondLog), nullptr);
+    releaser.join();
+    EXPECT_FALSE (firstLog.destroyedDuringACall);
+
+    ASSERT_TRUE (finishedScanning (*browser));
+    EXPECT_GT (secondLog.calls, 0);
+    EXPECT_EQ (browser->getDirectoryList().getNumFiles(), 20);
 }

@@ -59,7 +59,9 @@ long pageFaultsOfFirstBlocks (ProcessorHarness& h, double rate, int numBlocks)
 TEST (VelmoraAudioProcessor, FirstBlocksAfterPreparingTakeNoPageFaults)
 {
 #if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "ThreadSanitizer brings in its shadow of the lines where the audio thread first reaches them";
+    // ThreadSanitizer gives every thread memory of its own that fills as the thread runs:
+    // the audio thread's page faults are then the sanitizer's, not the instance's.
+    GTEST_SKIP() << "page faults are not the instance's in a ThreadSanitizer build";
 #endif
 
     // The first instance brings the code and the call queues' pools in; the one measured

@@ -159,6 +159,8 @@ TEST (StateChunks, HostileOrEmptyStatesChangeNothing)
 
     harness.processor->setStateInformation (nullptr, 10);
     harness.processor->setStateInformation (before.getData(), 0);
+    harness.processor->setStateInformation (nullptr, 0);
+    harness.processor->setCurrentProgramStateInformation (nullptr, 0);
     EXPECT_EQ (stateOf (*harness.processor), before);
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -32,9 +34,16 @@ std::vector<float> randomSamples (uint32_t& state, int n)
     return samples;
 }
 
+/** The same bits, or both not a number: which of two NaNs a sum passes on depends on the
+    order the compiler gives its operands, which C++ leaves open. */
+bool sameSample (float x, float y)
+{
+    return (std::isnan (x) && std::isnan (y)) || std::memcmp (&x, &y, sizeof (float)) == 0;
+}
+
 bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
 {
-    return a.size() == b.size() && std::memcmp (a.data(), b.data(), sizeof (float) * a.size()) == 0;
+    return a.size() == b.size() && std::equal (a.begin(), a.end(), b.begin(), sameSample);
 }
 } // namespace
 
@@ -62,7 +71,7 @@ TEST (DelayStretches, VectorStretchesMatchTheScalarReference)
             for (int k = 0; k < run; ++k)
             {
                 const float expected = a[(size_t) k] + level * b[(size_t) k];
-                EXPECT_TRUE (std::memcmp (&refA[(size_t) k], &expected, sizeof (float)) == 0) << "run " << run << ", sample " << k;
+                EXPECT_TRUE (sameSample (refA[(size_t) k], expected)) << "run " << run << ", sample " << k;
             }
         }
     }

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <unistd.h>
 
 using namespace Halvorn;
@@ -31,11 +32,13 @@ using EditorTest::writeWindowWithMenu;
 
 namespace
 {
-juce::MemoryBlock contentsOf (const juce::File& file)
+/** The file's bytes (none when it cannot be read), in a form that compares no memory when
+    empty: an empty juce::MemoryBlock compares through a null pointer. */
+std::string contentsOf (const juce::File& file)
 {
     juce::MemoryBlock content;
     file.loadFileAsData (content);
-    return content;
+    return { static_cast<const char*> (content.getData()), content.getSize() };
 }
 
 /** A factory state whose bank holds one program per name, with current selected. */
@@ -267,7 +270,7 @@ TEST_F (MenuWindowTest, SetAsDefault_ReplacesTheFileWhole_OrShowsAnAlertAndKeeps
           [&]
           { file.deleteRecursively(); } },
         { "a read-only settings folder", [&]
-          { file.replaceWithData (before.getData(), before.getSize()); folder.setReadOnly (true); },
+          { file.replaceWithData (before.data(), before.size()); folder.setReadOnly (true); },
           [&]
           { folder.setReadOnly (false); } },
     };
@@ -278,11 +281,11 @@ TEST_F (MenuWindowTest, SetAsDefault_ReplacesTheFileWhole_OrShowsAnAlertAndKeeps
             continue; // the super-user writes anyway
 
         c.block();
-        const auto standing = file.isDirectory() ? juce::MemoryBlock() : contentsOf (file);
+        const auto standing = file.isDirectory() ? std::string() : contentsOf (file);
         ConfigurationMenu::act (ConfigurationMenu::setAsDefault, *editor);
         EXPECT_TRUE (editor->getAlert().isShown()) << c.setup;
         EXPECT_EQ (editor->getAlert().getFirstButton().getButtonText(), PresetFileTexts::dismiss) << c.setup;
-        EXPECT_EQ (file.isDirectory() ? juce::MemoryBlock() : contentsOf (file), standing) << c.setup;
+        EXPECT_EQ (file.isDirectory() ? std::string() : contentsOf (file), standing) << c.setup;
         EXPECT_EQ (file.isDirectory(), file.getChildFile ("inside").existsAsFile()) << c.setup;
         EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*_temp*").isEmpty()) << "no leftovers: " << c.setup;
         c.unblock();
