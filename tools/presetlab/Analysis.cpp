@@ -1,4 +1,5 @@
 #include "PresetLab.h"
+#include "Spectrum.h"
 
 #include "engine/synthesizer/VelmoraSound.h"
 #include "engine/synthesizer/VelmoraSynthesizer.h"
@@ -20,70 +21,6 @@ void addNote (Phrase& p, double start, double length, int note)
 {
     p.events.push_back ({ start, note, true });
     p.events.push_back ({ start + length, note, false });
-}
-
-float toDb (double x)
-{
-    return (float) (20.0 * std::log10 (std::max (x, 1.0e-9)));
-}
-
-// In-place radix-2 transform; sizes are powers of two.
-void fft (std::vector<std::complex<float>>& a)
-{
-    const size_t n = a.size();
-
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        size_t bit = n >> 1;
-        for (; (j & bit) != 0; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap (a[i], a[j]);
-    }
-
-    for (size_t len = 2; len <= n; len <<= 1)
-    {
-        const float angle = -2.0f * juce::MathConstants<float>::pi / (float) len;
-        const std::complex<float> step (std::cos (angle), std::sin (angle));
-
-        for (size_t i = 0; i < n; i += len)
-        {
-            std::complex<float> w (1.0f);
-            for (size_t k = 0; k < len / 2; ++k, w *= step)
-            {
-                const auto u = a[i + k];
-                const auto v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-            }
-        }
-    }
-}
-
-std::vector<float> monoOf (const juce::AudioBuffer<float>& b)
-{
-    std::vector<float> m ((size_t) b.getNumSamples());
-    for (int i = 0; i < b.getNumSamples(); ++i)
-        m[(size_t) i] = 0.5f * (b.getSample (0, i) + b.getSample (1, i));
-    return m;
-}
-
-/** Magnitude spectrum of a Hann-windowed frame starting at start. */
-std::vector<float> magnitudes (const std::vector<float>& x, int start, int size)
-{
-    std::vector<std::complex<float>> a ((size_t) size);
-    for (int i = 0; i < size; ++i)
-    {
-        const int s = start + i;
-        const float w = 0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) i / (float) size);
-        a[(size_t) i] = (s >= 0 && s < (int) x.size()) ? x[(size_t) s] * w : 0.0f;
-    }
-    fft (a);
-    std::vector<float> m ((size_t) size / 2);
-    for (size_t i = 0; i < m.size(); ++i)
-        m[i] = std::abs (a[i]);
-    return m;
 }
 
 /** Fundamental of a frame by normalised autocorrelation; 0 when the frame has no clear period. */
@@ -188,6 +125,25 @@ Phrase phraseFor (const juce::String& category, int row)
     return p;
 }
 
+Phrase noteRangePhrase()
+{
+    Phrase p;
+    p.heldNote = -1;
+    p.velocity = kLoudestVelocity;
+    p.holdSeconds = kRangeHoldSeconds;
+    p.tailSeconds = kRangeTailSeconds;
+
+    // The program's level glides in from silence after a load; the first key waits for it.
+    double t = kRangeLeadInSeconds;
+    for (int note = kRangeLowestNote; note <= kRangeHighestNote; note += kRangeStep)
+    {
+        addNote (p, t, p.holdSeconds, note);
+        t += p.holdSeconds + p.tailSeconds;
+    }
+    p.totalSeconds = t;
+    return p;
+}
+
 Render render (const Row& values, const Phrase& phrase)
 {
     const unsigned int savedMode = _mm_getcsr();
@@ -208,8 +164,11 @@ Render render (const Row& values, const Phrase& phrase)
 
     // The held note, then the phrase.
     std::vector<Phrase::Event> events;
-    events.push_back ({ 0.0, phrase.heldNote, true });
-    events.push_back ({ phrase.holdSeconds, phrase.heldNote, false });
+    if (phrase.heldNote >= 0)
+    {
+        events.push_back ({ 0.0, phrase.heldNote, true });
+        events.push_back ({ phrase.holdSeconds, phrase.heldNote, false });
+    }
     events.insert (events.end(), phrase.events.begin(), phrase.events.end());
     std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b)
                       { return a.time < b.time; });
@@ -230,7 +189,7 @@ Render render (const Row& values, const Phrase& phrase)
         {
             const auto& e = events[next++];
             const int offset = std::clamp ((int) (e.time * kSampleRate) - start, 0, kBlockSize - 1);
-            midi.addEvent (e.on ? juce::MidiMessage::noteOn (1, e.note, (juce::uint8) 100) : juce::MidiMessage::noteOff (1, e.note), offset);
+            midi.addEvent (e.on ? juce::MidiMessage::noteOn (1, e.note, (juce::uint8) phrase.velocity) : juce::MidiMessage::noteOff (1, e.note), offset);
         }
         block.clear();
         {
@@ -355,7 +314,42 @@ Measures measure (const Render& r)
         }
     }
     m.width = mid > 0 ? (float) std::sqrt (side / mid) : 0.0f;
+    m.loudnessLufs = integratedLoudness (b);
     return m;
+}
+
+FullVelocity measureFullVelocity (const Row& values, const Phrase& categoryPhrase)
+{
+    FullVelocity f;
+    auto hardPhrase = categoryPhrase;
+    hardPhrase.velocity = kLoudestVelocity;
+    const auto phrase = render (values, hardPhrase);
+    f.phrasePeakDb = toDb (std::max (phrase.audio.getMagnitude (0, 0, phrase.audio.getNumSamples()), phrase.audio.getMagnitude (1, 0, phrase.audio.getNumSamples())));
+    f.phraseRmsDb = toDb (0.5 * (phrase.audio.getRMSLevel (0, 0, phrase.audio.getNumSamples()) + phrase.audio.getRMSLevel (1, 0, phrase.audio.getNumSamples())));
+
+    // Each key's peak while held and in its tail, after the release has had time to act.
+    const auto range = render (values, noteRangePhrase());
+    const auto& audio = range.audio;
+    const int hold = (int) (kRangeHoldSeconds * kSampleRate), tail = (int) (kRangeTailSeconds * kSampleRate);
+    const int releaseTime = (int) (kEchoFromSeconds * kSampleRate);
+    f.rangePeakDb = -200.0f;
+    f.echoRiseDb = -200.0f;
+    for (int key = 0; key < kRangeNotes; ++key)
+    {
+        const int start = (int) (kRangeLeadInSeconds * kSampleRate) + key * (hold + tail);
+        auto peakOf = [&] (int from, int length)
+        { return toDb (std::max (audio.getMagnitude (0, from, length), audio.getMagnitude (1, from, length))); };
+        const float held = peakOf (start, hold), echoes = peakOf (start + hold + releaseTime, tail - releaseTime);
+        const float loudest = std::max (held, peakOf (start + hold, tail));
+        if (loudest > f.rangePeakDb)
+        {
+            f.rangePeakDb = loudest;
+            f.rangePeakNote = kRangeLowestNote + key * kRangeStep;
+        }
+        f.echoRiseDb = std::max (f.echoRiseDb, echoes - held);
+    }
+    f.fingerprint = fingerprint (range);
+    return f;
 }
 
 juce::Image spectrogram (const Render& r, int width, int height)

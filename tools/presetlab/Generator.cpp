@@ -269,6 +269,10 @@ void designLead (Designer& d)
         d.lfo (d.between (3.0f, 7.0f), -1, d.between (0.005f, 0.02f), 1.0f, 0);
     if (d.named ("didge") || d.named ("horn") || d.named ("pipes"))
         d.lfo (d.between (4.0f, 8.0f), -1, 0, d.between (1.0f, 2.0f), 0.2f);
+    if (d.named ("beast")) // growls an octave below the other driven leads
+        d.set (kPitchOctave, octaveValue (-1.0f));
+    if (d.named ("impact")) // each note strikes from an octave above
+        d.pitchEnvelope (1.0f, 80.0f);
 }
 
 void designKeys (Designer& d)

@@ -203,7 +203,7 @@ TEST (VoiceChecksums, EveryFactoryPresetKeepsItsOutputBitForBit)
         renderPhrase (rig.synth, *rig.voice, rig.rate, 0.4, { 0.0f, 0.02f }, random, sum);
     }
 
-    EXPECT_EQ (sum.value, 0x2ab8edae9ab15b66ull) << "0x" << std::hex << sum.value;
+    EXPECT_EQ (sum.value, 0x90bb90d9c725bf21ull) << "0x" << std::hex << sum.value;
     EXPECT_GT (sum.audible, (int64_t) rig.rate * VelmoraPresetProvider::kNumFactoryPresets / 4);
     EXPECT_TRUE (sum.finite);
 }
