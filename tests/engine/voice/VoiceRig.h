@@ -44,6 +44,7 @@ public:
     using VelmoraVoice::lfoOscillator;
     using VelmoraVoice::lpfCutoff;
     using VelmoraVoice::lpfEnvelope;
+    using VelmoraVoice::mayRest;
     using VelmoraVoice::masterGainL;
     using VelmoraVoice::mixL;
     using VelmoraVoice::noteFrequency;
@@ -54,6 +55,7 @@ public:
     using VelmoraVoice::phaserL;
     using VelmoraVoice::pitch;
     using VelmoraVoice::pitchEnvelope;
+    using VelmoraVoice::resting;
     using VelmoraVoice::spreadCutoffL;
     using VelmoraVoice::spreadDelayDepthL;
     using VelmoraVoice::spreadFilterDepthL;
