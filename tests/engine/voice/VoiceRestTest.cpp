@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -179,4 +180,50 @@ TEST (VoiceRest, TheNoteAfterARestFindsTheModulatorsWhereTheyWouldBeAndSoundsAsB
             EXPECT_NEAR (10.0 * std::log10 (restingEnergy / runningEnergy), 0.0, 1.0) << "window at " << from;
         }
     }
+}
+
+TEST (VoiceRest, AnythingThatCouldChangeTheGraphWakesItAndTheSilenceMustLastAgain)
+{
+    const std::pair<const char*, std::function<void (VoiceProbe&)>> events[] = {
+        { "parameter", [] (VoiceProbe& v)
+          { v.parameterChanged (kDelayLengthL, 0.2f); } },
+        { "tempo", [] (VoiceProbe& v)
+          { v.tempoChanged (97.0f); } },
+        { "pitch wheel", [] (VoiceProbe& v)
+          { v.pitchWheelMoved (12000); } },
+        { "program change", [] (VoiceProbe& v)
+          { v.currentProgramChanged (3); } },
+        { "flush", [] (VoiceProbe& v)
+          { v.flush(); } },
+        { "note off", [] (VoiceProbe& v)
+          { v.stopNote (true); } },
+    };
+
+    for (const auto& [name, event] : events)
+    {
+        SCOPED_TRACE (name);
+        Player player (sessions[0], true);
+        player.render (1.5);
+        ASSERT_TRUE (player.rig.voice->resting);
+
+        event (*player.rig.voice);
+        EXPECT_FALSE (player.rig.voice->resting);
+
+        // A second of silence at least, whatever glides or fades the event started.
+        player.render (0.9);
+        EXPECT_FALSE (player.rig.voice->resting);
+        player.render (0.2);
+        EXPECT_TRUE (player.rig.voice->resting);
+    }
+
+    // A note wakes the voice, and a held key keeps it awake however quiet it is.
+    Player player (sessions[0], true);
+    player.render (1.5);
+    ASSERT_TRUE (player.rig.voice->resting);
+    player.rig.voice->keyIsDown = true;
+    player.rig.voice->parameterChanged (kAmpEnvSustain, 0.0f);
+    player.rig.noteOn (60, 0.8f);
+    EXPECT_FALSE (player.rig.voice->resting);
+    player.render (3.0);
+    EXPECT_FALSE (player.rig.voice->resting);
 }

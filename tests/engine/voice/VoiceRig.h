@@ -35,6 +35,7 @@ public:
     using VelmoraVoice::hpfDelayCutoff;
     using VelmoraVoice::hpfDelayLoopL;
     using VelmoraVoice::hpfEnvelope;
+    using VelmoraVoice::keyIsDown;
     using VelmoraVoice::keyLevel;
     using VelmoraVoice::keyLevelMap;
     using VelmoraVoice::lfo;
