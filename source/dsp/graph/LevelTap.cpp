@@ -9,18 +9,13 @@ void LevelTap::process (float* buffer, int n)
 {
     Base::process (buffer, n);
 
-    // Four running maxima, so the comparisons do not wait on one another.
-    float m[4] = { peak, 0.0f, 0.0f, 0.0f };
-    int i = 0;
+    if (watching)
+        peak = peakOf (buffer, n, peak);
+}
 
-    for (; i + 4 <= n; i += 4)
-        for (int k = 0; k < 4; ++k)
-            m[k] = std::fmax (m[k], std::fabs (buffer[i + k]));
-
-    for (; i < n; ++i)
-        m[0] = std::fmax (m[0], std::fabs (buffer[i]));
-
-    peak = std::fmax (std::fmax (m[0], m[1]), std::fmax (m[2], m[3]));
+void LevelTap::setWatching (bool shouldWatch) noexcept
+{
+    watching = shouldWatch;
 }
 
 float LevelTap::takePeak() noexcept
@@ -28,6 +23,30 @@ float LevelTap::takePeak() noexcept
     const float p = peak;
     peak = 0.0f;
     return p;
+}
+
+float LevelTap::peakOf (const float* samples, int n, float floor) noexcept
+{
+    // Four running maxima, so the comparisons do not wait on one another.
+    float m[4] = { floor, 0.0f, 0.0f, 0.0f };
+    int i = 0;
+
+    for (; i + 4 <= n; i += 4)
+        for (int k = 0; k < 4; ++k)
+        {
+            const float magnitude = std::fabs (samples[i + k]);
+            m[k] = magnitude > m[k] ? magnitude : m[k];
+        }
+
+    for (; i < n; ++i)
+    {
+        const float magnitude = std::fabs (samples[i]);
+        m[0] = magnitude > m[0] ? magnitude : m[0];
+    }
+
+    const float a = m[0] > m[1] ? m[0] : m[1];
+    const float b = m[2] > m[3] ? m[2] : m[3];
+    return a > b ? a : b;
 }
 
 }

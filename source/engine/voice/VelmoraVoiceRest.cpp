@@ -25,16 +25,6 @@ constexpr double kShortestQuietSeconds = 1.0;
 /** Audio samples per step of the control-rate modulators. */
 constexpr int kControlPeriod = SPKit::kControlRateFactor;
 
-float peakOf (const float* samples, int n) noexcept
-{
-    float peak = 0.0f;
-
-    for (int i = 0; i < n; ++i)
-        peak = std::fmax (peak, std::fabs (samples[i]));
-
-    return peak;
-}
-
 template <typename EnvelopeType>
 bool hasEnded (const EnvelopeType& envelope)
 {
@@ -44,6 +34,15 @@ bool hasEnded (const EnvelopeType& envelope)
 
 void VelmoraVoice::renderGraph (float* left, float* right, int n)
 {
+    // The level is watched only once the note could no longer be heard: until then the voice
+    // cannot rest, and a playing block pays nothing for the watch.
+    const bool watch = mayRest && ! keyIsDown && hasEnded (ampEnvelopeL) && hasEnded (ampEnvelopeR);
+    mixTapL.setWatching (watch);
+    mixTapR.setWatching (watch);
+
+    if (! watch)
+        quietSamples = 0;
+
     // The oscillator and the stereo delays compute both channels at the first pull of a chunk,
     // so the left chain is always pulled first.
     for (int done = 0; done < n;)
@@ -51,15 +50,18 @@ void VelmoraVoice::renderGraph (float* left, float* right, int n)
         const int chunk = std::min (n - done, SPKit::kMaxBlockSize);
         outputL.process (left + done, chunk);
         outputR.process (right + done, chunk);
-        noteLevel (left + done, right + done, chunk);
+
+        if (watch)
+            noteLevel (left + done, right + done, chunk);
+
         done += chunk;
     }
 }
 
 void VelmoraVoice::noteLevel (const float* left, const float* right, int n)
 {
-    const float tails = std::fmax (mixTapL.takePeak(), mixTapR.takePeak());
-    const float out = std::fmax (peakOf (left, n), peakOf (right, n));
+    const float tails = std::max (mixTapL.takePeak(), mixTapR.takePeak());
+    const float out = SPKit::LevelTap::peakOf (right, n, SPKit::LevelTap::peakOf (left, n));
 
     if (tails < kRestLevel && out < kRestLevel)
         quietSamples = std::min (quietSamples + n, std::numeric_limits<int>::max() - SPKit::kMaxBlockSize);
