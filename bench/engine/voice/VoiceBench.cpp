@@ -10,7 +10,8 @@
 #include <xmmintrin.h>
 
 // Ten seconds of a legato phrase at 48 kHz, rendered in 256-sample blocks through the
-// synthesiser as the processor drives it. Reported per stereo output sample.
+// synthesiser as the processor drives it, reported per stereo output sample; and single blocks
+// of a voice holding a note and of one that has fallen silent after its note, reported per block.
 
 namespace
 {
@@ -55,33 +56,68 @@ std::vector<juce::MidiBuffer> makePhrase (int spacing)
     return blocks;
 }
 
-void renderPhrase (benchmark::State& state, int presetRow, bool sectionsOn, int eventSpacing)
+/** Flush-to-zero and denormals-are-zero for the life of a benchmark, as the audio block sets them. */
+struct ScopedFlushToZero
 {
+    ScopedFlushToZero()
+    {
+        _mm_setcsr (savedMode | 0x8040);
+    }
+
+    ~ScopedFlushToZero()
+    {
+        _mm_setcsr (savedMode);
+    }
+
     const unsigned int savedMode = _mm_getcsr();
-    _mm_setcsr (savedMode | 0x8040);
+};
+
+/** A synthesiser with the voice prepared at 48 kHz, a preset loaded and, if asked, every section on. */
+struct VoiceRig
+{
+    VoiceRig (int presetRow, bool sectionsOn)
+        : voice (new VelmoraVoice())
+    {
+        synth.addVoice (voice);
+        synth.addSound (new VelmoraSound());
+        synth.setSampleRate (kSampleRate);
+        voice->prepare (kSampleRate);
+
+        for (int i = 0; i < kNumProgramParameters; ++i)
+            voice->parameterChanged (i, VelmoraPresetProvider::factoryPresetValue[presetRow][i]);
+
+        voice->parameterChanged (kMasterLevel, 0.5f);
+
+        if (sectionsOn)
+            for (const auto& [index, value] : everythingOn)
+                voice->parameterChanged (index, value);
+
+        voice->tempoChanged (120.0f);
+        voice->flush();
+    }
+
+    /** Renders seconds of blocks with the MIDI of the first block only. */
+    void render (double seconds, const juce::MidiBuffer& firstBlock)
+    {
+        const juce::ScopedLock sl (synth.getLock());
+        const juce::MidiBuffer none;
+
+        for (int block = 0; block < (int) (seconds * kSampleRate) / kBlockSize; ++block)
+            synth.renderNextBlock (buffer, block == 0 ? firstBlock : none, 0, kBlockSize);
+    }
 
     VelmoraSynthesizer synth;
-    auto* voice = new VelmoraVoice();
-    synth.addVoice (voice);
-    synth.addSound (new VelmoraSound());
-    synth.setSampleRate (kSampleRate);
-    voice->prepare (kSampleRate);
+    VelmoraVoice* voice;
+    juce::AudioBuffer<float> buffer { 2, kBlockSize };
+};
 
-    for (int i = 0; i < kNumProgramParameters; ++i)
-        voice->parameterChanged (i, VelmoraPresetProvider::factoryPresetValue[presetRow][i]);
-
-    voice->parameterChanged (kMasterLevel, 0.5f);
-
-    if (sectionsOn)
-        for (const auto& [index, value] : everythingOn)
-            voice->parameterChanged (index, value);
-
-    voice->tempoChanged (120.0f);
-    voice->flush();
-
+void renderPhrase (benchmark::State& state, int presetRow, bool sectionsOn, int eventSpacing)
+{
+    const ScopedFlushToZero ftz;
+    VoiceRig rig (presetRow, sectionsOn);
+    auto& synth = rig.synth;
+    auto& buffer = rig.buffer;
     const auto phrase = makePhrase (eventSpacing);
-    juce::AudioBuffer<float> buffer (2, kBlockSize);
-
     for (auto _ : state)
     {
         const juce::ScopedLock sl (synth.getLock());
@@ -95,7 +131,34 @@ void renderPhrase (benchmark::State& state, int presetRow, bool sectionsOn, int 
     // Seconds per stereo output sample, shown with its prefix (e.g. "480ns").
     state.counters["per_sample"] = benchmark::Counter ((double) state.iterations() * kPhraseSamples,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    _mm_setcsr (savedMode);
+}
+
+/** Seconds after the note's release within which every tail of the sections has died away: the
+    delays at feedback 0.6 and the band-pass loop's 50 s envelope. */
+constexpr double kTailSeconds = 60.0;
+
+/** One block of a voice holding a note, or of one whose note ended long ago. */
+void renderBlock (benchmark::State& state, bool sectionsOn, bool holding)
+{
+    const ScopedFlushToZero ftz;
+    VoiceRig rig (VelmoraPresetProvider::kInitPresetRow, sectionsOn);
+    juce::MidiBuffer noteOn, noteOff;
+    noteOn.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    noteOff.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+
+    rig.render (0.5, noteOn);
+
+    if (! holding)
+        rig.render (kTailSeconds, noteOff);
+
+    const juce::MidiBuffer none;
+
+    for (auto _ : state)
+    {
+        const juce::ScopedLock sl (rig.synth.getLock());
+        rig.synth.renderNextBlock (rig.buffer, none, 0, kBlockSize);
+        benchmark::DoNotOptimize (rig.buffer.getReadPointer (0));
+    }
 }
 } // namespace
 
@@ -122,3 +185,27 @@ static void BM_VoiceMidiDense (benchmark::State& state)
     renderPhrase (state, VelmoraPresetProvider::kInitPresetRow, false, 32);
 }
 BENCHMARK (BM_VoiceMidiDense)->Unit (benchmark::kMillisecond);
+
+static void BM_VoiceBlockHeldNote (benchmark::State& state)
+{
+    renderBlock (state, false, true);
+}
+BENCHMARK (BM_VoiceBlockHeldNote)->Unit (benchmark::kMicrosecond);
+
+static void BM_VoiceBlockHeldNoteEverythingOn (benchmark::State& state)
+{
+    renderBlock (state, true, true);
+}
+BENCHMARK (BM_VoiceBlockHeldNoteEverythingOn)->Unit (benchmark::kMicrosecond);
+
+static void BM_VoiceBlockSilent (benchmark::State& state)
+{
+    renderBlock (state, false, false);
+}
+BENCHMARK (BM_VoiceBlockSilent)->Unit (benchmark::kMicrosecond);
+
+static void BM_VoiceBlockSilentEverythingOn (benchmark::State& state)
+{
+    renderBlock (state, true, false);
+}
+BENCHMARK (BM_VoiceBlockSilentEverythingOn)->Unit (benchmark::kMicrosecond);

@@ -127,6 +127,11 @@ void Phaser::process (float* buffer, int n)
     lastOutput = last;
 }
 
+void Phaser::advanceSweep (int n)
+{
+    lfoPosition = wrapPosition (lfoPosition + (float) n * lfoIncrement);
+}
+
 Phaser::BlockSettings Phaser::beginBlock (int n)
 {
     // The LFO is read once per block, at its start.

@@ -46,6 +46,10 @@ public:
     /** Moves the LFO to phase p in radians, wrapped into one cycle. */
     virtual void setPhaseOffset (float p);
 
+    /** Moves the LFO on as a block of n samples would, without touching the all-pass memory: for
+        a caller that skips a silent block. */
+    void advanceSweep (int n);
+
     /** Runs this phaser and other, the two channels of a stereo path, in one loop from now on
         (see ChannelPair); each gives the samples it gives alone. */
     void pairWith (Phaser& other);

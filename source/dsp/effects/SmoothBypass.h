@@ -44,11 +44,11 @@ public:
         still passes its input. Set both alike, and each gives the samples it gives alone. */
     void pairWith (SmoothBypass& other);
 
+    /** True while a chain is linked and the wet level is not settled at bypass: the chain runs. */
+    bool needsChain() const noexcept;
+
 private:
     friend class ChannelPair<SmoothBypass>;
-
-    /** True while a chain is linked and the wet level is not settled at bypass. */
-    bool needsChain() const noexcept;
 
     /** True once the wet level has settled below the audible level. */
     bool isBypassed() const noexcept;

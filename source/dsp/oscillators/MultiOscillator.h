@@ -99,6 +99,10 @@ public:
     /** Returns voice 0's phase in radians. */
     float getPhase() const override;
 
+    /** Steps the vibrato modulators on by n samples, exactly as a render of n samples would, and
+        leaves everything else as it is: for a caller that skips rendering while silent. */
+    void advanceModulators (int n);
+
     /** Chooses the four-wide rendering of voices 1 to 4 (the default) or the plain scalar one,
         which the vectorised one matches sample for sample. For tests and benchmarks. */
     void setVectorised (bool shouldVectorise);

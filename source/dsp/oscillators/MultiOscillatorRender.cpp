@@ -86,6 +86,18 @@ void MultiOscillator::finishPull (float* left, int n) noexcept
     lastOutput[1] = buffer[n - 1];
 }
 
+void MultiOscillator::advanceModulators (int n)
+{
+    LFO* const modulators[] = { &vibrato[0], &vibrato[1], &vibrato[2], &vibrato[3] };
+    static_assert (kNumModulators == 4, "the modulators are stepped four-wide");
+    LFO::FourWide steps (modulators);
+
+    for (int i = 0; i < n; ++i)
+        steps.next();
+
+    steps.storeTo (modulators);
+}
+
 void MultiOscillator::prepareVibrato()
 {
     const float q = (vibratoSpread / (spreadSoftening + vibratoSpread)) / spreadDivisor;

@@ -46,6 +46,7 @@ VelmoraVoice::~VelmoraVoice() = default;
 
 void VelmoraVoice::prepare (double newSampleRate)
 {
+    wake();
     sampleRate = newSampleRate;
     const float rate = (float) newSampleRate;
 
@@ -82,18 +83,19 @@ void VelmoraVoice::controllerMoved (int, int)
 
 void VelmoraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
-    float* const left = output.getWritePointer (0);
-    float* const right = output.getWritePointer (1);
+    float* const left = output.getWritePointer (0) + startSample;
+    float* const right = output.getWritePointer (1) + startSample;
 
-    // The oscillator and the stereo delays compute both channels at the first pull of a chunk,
-    // so the left chain is always pulled first.
-    for (int done = 0; done < numSamples;)
+    if (resting)
     {
-        const int chunk = std::min (numSamples - done, SPKit::kMaxBlockSize);
-        outputL.process (left + startSample + done, chunk);
-        outputR.process (right + startSample + done, chunk);
-        done += chunk;
+        rest (left, right, numSamples);
+        return;
     }
+
+    renderGraph (left, right, numSamples);
+
+    if (canRest())
+        resting = true;
 }
 
 } // namespace Halvorn

@@ -20,6 +20,7 @@
 #include "dsp/filters/ResonantLowPass.h"
 #include "dsp/graph/Add.h"
 #include "dsp/graph/ControlAdapter.h"
+#include "dsp/graph/LevelTap.h"
 #include "dsp/graph/Mux.h"
 #include "dsp/mapping/Clip.h"
 #include "dsp/mapping/Decibel.h"
@@ -205,6 +206,7 @@ protected:
     SPKit::SmoothGain bpfDelaySendL, bpfDelaySendR;
     SPKit::Mute bpfDelayMuteL, bpfDelayMuteR;
     SPKit::Add mixL, mixR;
+    SPKit::LevelTap mixTapL, mixTapR; // the sum of the tails, watched for the rest
     SPKit::SmoothBypass eqBypassL, eqBypassR;
     SPKit::BiQuad eq1L, eq1R, eq2L, eq2R;
     SPKit::SmoothGain masterGainL, masterGainR;
@@ -217,7 +219,28 @@ protected:
     /** Host tempo in beats per minute. */
     float tempo = 120.0f;
 
+    /** True while the voice rests: it writes exact zeros and runs no unit but its free-running
+        modulators, until the next event that could change what the graph does. */
+    bool resting = false;
+
+    /** False keeps the voice running through silence, as a reference for the rest. */
+    bool mayRest = true;
+
 private:
+    // The rest (VelmoraVoiceRest.cpp). Every call that changes a unit wakes the voice first.
+    void renderGraph (float* left, float* right, int n);
+    void noteLevel (const float* left, const float* right, int n);
+    bool canRest();
+    void rest (float* left, float* right, int n);
+    void wake();
+
+    /** Samples in a row through which the voice's output and tails stayed below the rest level. */
+    int quietSamples = 0;
+
+    /** Samples of the rest the modulators have not been moved on for yet, fewer than a control
+        period; the graph runs them when the voice wakes, so its control periods keep their places. */
+    int restOwed = 0;
+
     // Graph construction, one path at a time.
     void buildEnvelopePaths();
     void buildPitchPath();

@@ -222,8 +222,10 @@ void VelmoraVoice::buildOutputStages()
         mix->addInput (left ? &bpfDelayMuteL : &bpfDelayMuteR);
     }
 
-    eqBypassL.setInput (&mixL);
-    eqBypassR.setInput (&mixR);
+    mixTapL.setInput (&mixL);
+    mixTapR.setInput (&mixR);
+    eqBypassL.setInput (&mixTapL);
+    eqBypassR.setInput (&mixTapR);
     eq2L.setInput (&eq1L);
     eq2R.setInput (&eq1R);
     eqBypassL.setBypassChain (&eq1L, &eq2L);

@@ -267,6 +267,7 @@ void VelmoraVoice::applyFilterEnvelopeRow (int index, float v)
 
 void VelmoraVoice::tempoChanged (float bpm)
 {
+    wake();
     tempo = bpm;
     reapplyIndices (tempoSyncedIndices, (int) std::size (tempoSyncedIndices));
 

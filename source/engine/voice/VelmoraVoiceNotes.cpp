@@ -47,6 +47,8 @@ bool isOn (float value) noexcept
 
 void VelmoraVoice::startNote (int note, float velocity, SynthesizerSound*, int)
 {
+    wake();
+
     // A host that changed the rate without the set-up call: catch up without allocating (the
     // delay lines stay those of the last set-up call).
     const float rate = (float) sampleRate;
@@ -128,11 +130,13 @@ void VelmoraVoice::startNote (int note, float velocity, SynthesizerSound*, int)
 
 void VelmoraVoice::updateNote (int note, float, SynthesizerSound*, int)
 {
+    wake();
     noteFrequency.setUnit (VoiceLaws::noteFrequency (note));
 }
 
 void VelmoraVoice::stopNote (bool allowTailOff)
 {
+    wake();
     lpfEnvelope.setCurrentSlope (kReleaseSlope);
     hpfEnvelope.setCurrentSlope (kReleaseSlope);
     ampEnvelopeL.setCurrentSlope (kReleaseSlope);
@@ -148,12 +152,16 @@ void VelmoraVoice::stopNote (bool allowTailOff)
 
 void VelmoraVoice::pitchWheelMoved (int value)
 {
+    wake();
+
     // The bend amount is half the bend in octaves (the bend's octave unit has a range of 4).
     bendAmount.setUnit (((float) value / kPitchWheelTop - 0.5f) * (2.0f * parameterValues[kPitchBendRange]));
 }
 
 void VelmoraVoice::currentProgramChanged (int)
 {
+    wake();
+
     // Smoothed units start the new program from 0 and rise to the values it brings.
     for (SPKit::SmoothGain* gain : { &lfoPitchDepth, &vibraPitchDepth, &oscGainL, &oscGainR, &lpfKeyFollow,
                                      &lfoLpfDepth, &lpfEnvelopeDepth, &hpfKeyFollow, &lfoHpfDepth, &hpfEnvelopeDepth,
@@ -209,6 +217,7 @@ void VelmoraVoice::currentProgramChanged (int)
 
 void VelmoraVoice::flush()
 {
+    wake();
     hpfDelay.reset();
     bpfDelay.reset();
 

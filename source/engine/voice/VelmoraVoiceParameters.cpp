@@ -33,6 +33,8 @@ void VelmoraVoice::parameterChanged (int index, float value)
     if (index < 0 || index >= kNumParameters)
         return;
 
+    wake();
+
     // The value is checked here, once: hosts, learnt controllers and stored files can send values
     // outside [0, 1] or not a number, which would put table indices and rates out of range.
     parameterValues[index] = toParameterRange (value);

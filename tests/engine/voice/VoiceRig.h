@@ -35,6 +35,7 @@ public:
     using VelmoraVoice::hpfDelayCutoff;
     using VelmoraVoice::hpfDelayLoopL;
     using VelmoraVoice::hpfEnvelope;
+    using VelmoraVoice::keyIsDown;
     using VelmoraVoice::keyLevel;
     using VelmoraVoice::keyLevelMap;
     using VelmoraVoice::lfo;
@@ -44,6 +45,7 @@ public:
     using VelmoraVoice::lfoOscillator;
     using VelmoraVoice::lpfCutoff;
     using VelmoraVoice::lpfEnvelope;
+    using VelmoraVoice::mayRest;
     using VelmoraVoice::masterGainL;
     using VelmoraVoice::mixL;
     using VelmoraVoice::noteFrequency;
@@ -54,6 +56,7 @@ public:
     using VelmoraVoice::phaserL;
     using VelmoraVoice::pitch;
     using VelmoraVoice::pitchEnvelope;
+    using VelmoraVoice::resting;
     using VelmoraVoice::spreadCutoffL;
     using VelmoraVoice::spreadDelayDepthL;
     using VelmoraVoice::spreadFilterDepthL;
