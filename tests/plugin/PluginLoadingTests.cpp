@@ -813,6 +813,12 @@ TEST (PluginInJalv, JalvHearsTheValuesOfTheCurrentProgram)
     if (! juce::File ("/usr/bin/jalv.gtk3").existsAsFile() || ! juce::File ("/usr/bin/jackd").existsAsFile())
         GTEST_SKIP() << "jalv or jackd is missing: scripts/setup installs them";
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitized plug-in needs its runtime loaded first, which jalv, built without it,
+    // does not do: the plug-in never starts there.
+    GTEST_SKIP() << "jalv cannot load a sanitized build of the plug-in";
+#endif
+
     DummyJackServer jack;
 
     std::map<int, float> freshValues;
