@@ -1,5 +1,5 @@
 #include "PresetLab.h"
-#include "Spectrum.h"
+#include "FrequencyAnalysis.h"
 
 #include "engine/synthesizer/VelmoraSound.h"
 #include "engine/synthesizer/VelmoraSynthesizer.h"

@@ -1,5 +1,5 @@
 #include "PresetLab.h"
-#include "Spectrum.h"
+#include "FrequencyAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
