@@ -101,14 +101,16 @@ TEST (VelmoraAudioProcessor, EditingFactoryProgramsForTheFirstTimeAllocatesNothi
         return allocations;
     };
 
-    // The copies used up are made again on "Worker".
+    // The copies used up are made again on "Worker". The call that says so takes a node
+    // from the queue's pool, which "Worker" gives back only after running it: the wait lasts
+    // until the drain is over, so the audio thread finds the pool as full as before.
     auto waitForWorker = [&]
     {
         std::atomic<bool> reached{ false };
         p.workerQueue.call ([&reached]
                             { reached = true; });
 
-        while (! reached)
+        while (! reached || p.workerQueue.isBeingSynchronized())
             std::this_thread::yield();
     };
 
