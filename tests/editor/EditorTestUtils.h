@@ -27,8 +27,12 @@ constexpr bool isThreadSanitizerBuild()
 #endif
 }
 
+/** How long a window test waits for what it expects: a ThreadSanitizer build draws, lays
+    out and passes messages many times slower. */
+constexpr int defaultWaitMs = isThreadSanitizerBuild() ? 30000 : 5000;
+
 /** Runs the message loop until condition holds or timeoutMs pass; true when it held. */
-inline bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+inline bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs = defaultWaitMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 

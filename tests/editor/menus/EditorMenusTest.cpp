@@ -227,8 +227,7 @@ TEST_F (MenuWindowTest, BusyPhase_NeverOutlastsTheRequest_EvenWhenTheHostRunsNoB
     EXPECT_FALSE (editor->isEnabled());
 
     EXPECT_TRUE (dispatchUntil ([&]
-                                { return editor->isEnabled(); },
-                                3000));
+                                { return editor->isEnabled(); }));
     EXPECT_FALSE (editor->getBusyOverlay().isVisible());
     EXPECT_EQ (rig.state().getNumPrograms(), 1);
     EXPECT_TRUE (dispatchUntil ([&]
@@ -240,8 +239,7 @@ TEST_F (MenuWindowTest, BusyPhase_NeverOutlastsTheRequest_EvenWhenTheHostRunsNoB
     files.loadBank (juce::ValueTree (StateTreeIds::presets), false);
     EXPECT_FALSE (editor->isEnabled());
     EXPECT_TRUE (dispatchUntil ([&]
-                                { return editor->isEnabled(); },
-                                3000));
+                                { return editor->isEnabled(); }));
     EXPECT_EQ (rig.state().getNumPrograms(), 1);
 }
 

@@ -68,8 +68,7 @@ TEST_F (ExportFileNameTest, ATypedNameIsWrittenWithTheExtensionAddedUnlessItEnds
         ASSERT_TRUE (nameBox.hasKeyboardFocus (true)) << c.typed;
         Halvorn::Testing::typeText (c.typed);
         ASSERT_TRUE (dispatchUntil ([&]
-                                    { return nameBox.getText() == c.typed; },
-                                    1000))
+                                    { return nameBox.getText() == c.typed; }))
             << nameBox.getText();
 
         if (c.wholeBank && juce::String (c.typed) == "My Bank v1.2")

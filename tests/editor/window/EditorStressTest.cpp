@@ -73,13 +73,23 @@ TEST (EditorStress, EditorsComeAndGoWhileBlocksRunAndTheHostAutomatesAndRestores
     automation.startThread();
 
     // Bounded in time rather than in rounds, so a slow (sanitised) build runs about as
-    // long; two editors at least, one of them on screen.
+    // long; two editors at least, one of them on screen, and a few rounds of automation,
+    // which a ThreadSanitizer build may need far longer to reach.
     constexpr juce::uint32 runMilliseconds = 3000;
+    constexpr juce::uint32 longestMilliseconds = 60000;
     constexpr int leastEditors = 2;
-    const auto end = juce::Time::getMillisecondCounter() + runMilliseconds;
+    constexpr int leastAutomationRounds = 3;
+    const auto start = juce::Time::getMillisecondCounter();
     int editorsBuilt = 0;
 
-    while (editorsBuilt < leastEditors || juce::Time::getMillisecondCounter() < end)
+    auto goOn = [&]
+    {
+        const auto elapsed = juce::Time::getMillisecondCounter() - start;
+        return editorsBuilt < leastEditors || elapsed < runMilliseconds
+               || (automation.rounds.load() < leastAutomationRounds && elapsed < longestMilliseconds);
+    };
+
+    while (goOn())
     {
         auto editor = rig.createEditor();
 
@@ -101,7 +111,7 @@ TEST (EditorStress, EditorsComeAndGoWhileBlocksRunAndTheHostAutomatesAndRestores
     rig.audioThread->waitForBlock();
     EditorTest::dispatchFor (50);
 
-    EXPECT_GT (automation.rounds.load(), 2);
+    EXPECT_GE (automation.rounds.load(), leastAutomationRounds);
 
     // What the state holds afterwards is still a state the processor takes back whole.
     juce::MemoryBlock finalState;
