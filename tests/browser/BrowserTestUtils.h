@@ -2,6 +2,7 @@
 
 #include "browser/XServer.h"
 #include "browser/look/VelmoraLookAndFeel.h"
+#include "sanitizers/SanitizerBuild.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,7 +17,7 @@ inline void pumpMessages (int milliseconds)
 }
 
 /** Pumps until condition holds or the time runs out; returns the condition. */
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 3000)
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = defaultWaitMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
 

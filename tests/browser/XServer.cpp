@@ -47,6 +47,42 @@ void settle (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
+
+// True when the pointer is over one of the server's windows, whose owner (here always this
+// process) is sent the button's events; over the bare root window nobody is.
+bool pointerIsOverAWindow (Display* display)
+{
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    return XQueryPointer (display, DefaultRootWindow (display), &root, &child, &rootX, &rootY, &x, &y, &mask) && child != 0;
+}
+
+// Runs the message loop until the framework has handled a press or release sent to one of
+// its windows. A slow build (a sanitizer's) or a loaded machine can take far longer than
+// the usual settling time to get there; the wait is bounded in case the event goes elsewhere.
+void settleUntil (const std::function<bool()>& delivered)
+{
+    constexpr juce::uint32 longestWaitMs = 20000;
+    const auto end = juce::Time::getMillisecondCounter() + longestWaitMs;
+
+    while (! delivered() && juce::Time::getMillisecondCounter() < end)
+        settle (5);
+}
+
+void waitForPressDelivery (Display* display, int clicksBefore)
+{
+    if (pointerIsOverAWindow (display))
+        settleUntil ([clicksBefore]
+                     { return juce::Desktop::getInstance().getMouseButtonClickCounter() != clicksBefore; });
+}
+
+void waitForReleaseDelivery (Display* display)
+{
+    if (pointerIsOverAWindow (display))
+        settleUntil ([]
+                     { return ! juce::Desktop::getInstance().getMainMouseSource().isDragging(); });
+}
 } // namespace
 
 void prepareTestDisplay()
@@ -103,8 +139,10 @@ void pressAt (juce::Point<int> screenPosition)
 
     if (auto* display = testDisplay())
     {
+        const int clicksBefore = juce::Desktop::getInstance().getMouseButtonClickCounter();
         XTestFakeButtonEvent (display, 1, True, CurrentTime);
-        XFlush (display);
+        XSync (display, False);
+        waitForPressDelivery (display, clicksBefore);
     }
 }
 
@@ -113,7 +151,8 @@ void releaseMouse()
     if (auto* display = testDisplay())
     {
         XTestFakeButtonEvent (display, 1, False, CurrentTime);
-        XFlush (display);
+        XSync (display, False);
+        waitForReleaseDelivery (display);
     }
 }
 
@@ -123,6 +162,8 @@ void clickRapidly (juce::Point<int> screenPosition, int times)
 
     if (auto* display = testDisplay())
     {
+        const int clicksBefore = juce::Desktop::getInstance().getMouseButtonClickCounter();
+
         for (int i = 0; i < times; ++i)
         {
             XTestFakeButtonEvent (display, 1, True, CurrentTime);
@@ -130,6 +171,11 @@ void clickRapidly (juce::Point<int> screenPosition, int times)
         }
 
         XSync (display, False);
+
+        if (pointerIsOverAWindow (display))
+            settleUntil ([clicksBefore, times]
+                         { return juce::Desktop::getInstance().getMouseButtonClickCounter() - clicksBefore >= times
+                                  && ! juce::Desktop::getInstance().getMainMouseSource().isDragging(); });
     }
 
     settle (150);

@@ -2,6 +2,7 @@
 
 #include "core/state/PluginState.h"
 #include "core/threads/ManualCallQueue.h"
+#include "sanitizers/SanitizerBuild.h"
 
 #include <juce_events/juce_events.h>
 
@@ -11,25 +12,8 @@
 
 namespace EditorTest
 {
-/** True in a ThreadSanitizer build, where every step runs many times slower. */
-constexpr bool isThreadSanitizerBuild()
-{
-#if defined(__SANITIZE_THREAD__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
-}
-
-/** How long a window test waits for what it expects: a ThreadSanitizer build draws, lays
-    out and passes messages many times slower. */
-constexpr int defaultWaitMs = isThreadSanitizerBuild() ? 30000 : 5000;
+using Halvorn::Testing::defaultWaitMs;
+using Halvorn::Testing::isThreadSanitizerBuild;
 
 /** Runs the message loop until condition holds or timeoutMs pass; true when it held. */
 inline bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs = defaultWaitMs)
