@@ -95,7 +95,10 @@ TEST_F (ProgramMenuFitTest, TheMenuOfAFullBankFitsTheScreenItOpensOn_WithTheCurr
         editor->toFront (true);
         dispatchFor (50);
 
-        Halvorn::Testing::clickAt (editor->getProgramLabel().getScreenBounds().getCentre());
+        // A quick click: the menu opens on the press, and a button still held when a menu
+        // of this size has been built (as in a slow build) would be taken for a press-drag
+        // that chooses the item it is released on.
+        Halvorn::Testing::clickWithoutWaiting (editor->getProgramLabel().getScreenBounds().getCentre());
         ASSERT_TRUE (dispatchUntil ([]
                                     { return findMenuWindow() != nullptr; }));
         auto* menuWindow = findMenuWindow();
