@@ -4,7 +4,6 @@
 
 #include <juce_events/juce_events.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <thread>
 
@@ -29,17 +28,6 @@ struct BenchEnvironment
 inline void setUpEnvironment()
 {
     static BenchEnvironment environment;
-}
-
-/** Returns once the processor's "Worker" thread has run every call queued before this one. */
-inline void waitForWorker (Halvorn::VelmoraAudioProcessor& processor)
-{
-    std::atomic<bool> reached{ false };
-    processor.workerQueue.call ([&reached]
-                                { reached = true; });
-
-    while (! reached)
-        std::this_thread::yield();
 }
 
 /** Runs request on a thread of its own, as the editor or a host makes it from a thread

@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "BenchEnvironment.h"
+#include "core/processor/RequestTestUtils.h"
 #include "core/presets/VelmoraPresetProvider.h"
 #include "core/processor/VelmoraAudioProcessor.h"
 #include "core/state/StateTreeIds.h"
@@ -11,7 +12,8 @@
 #include <ctime>
 
 using VelmoraBench::onAnotherThread;
-using VelmoraBench::waitForWorker;
+using VelmoraTest::waitForWorker;
+using VelmoraTest::withLearntControllers;
 
 namespace
 {
@@ -43,24 +45,6 @@ enum class Request
     appendBank,     // "Import presets" with a 254-program bank
     restoreFactory, // "Restore factory presets"
 };
-
-/** A copy of program with a few learnt controllers, as the program clipboard holds one. */
-juce::ValueTree withLearntControllers (juce::ValueTree program)
-{
-    auto controllers = program.getChildWithName (ids::midi).getChildWithName (ids::controllers);
-
-    for (int source = 20; source < 24; ++source)
-    {
-        juce::ValueTree controller (ids::controller, { { ids::tag, source } });
-
-        for (int parameter = source; parameter < source + 3; ++parameter)
-            controller.appendChild (juce::ValueTree (ids::entry, { { ids::tag, parameter }, { ids::min, 0.0 }, { ids::max, 1.0 } }), nullptr);
-
-        controllers.appendChild (controller, nullptr);
-    }
-
-    return program;
-}
 
 /** A processor with the factory bank, prepared and played, and what the requests use. */
 struct EditorSession

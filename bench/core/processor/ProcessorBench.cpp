@@ -1,4 +1,5 @@
 #include "BenchEnvironment.h"
+#include "core/processor/RequestTestUtils.h"
 #include "core/parameters/ParameterTable.h"
 #include "core/presets/VelmoraPresetProvider.h"
 #include "core/processor/VelmoraAudioProcessor.h"
@@ -16,7 +17,7 @@ constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
 
 using VelmoraBench::setUpEnvironment;
-using VelmoraBench::waitForWorker;
+using VelmoraTest::waitForWorker;
 
 /** A prepared processor whose current program is the default preset "Init", holding a note. */
 std::unique_ptr<Halvorn::VelmoraAudioProcessor> makeInitProcessor()

@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "ProcessorTestUtils.h"
+#include "RequestTestUtils.h"
 #include "core/state/StateTreeIds.h"
 #include "core/presets/VelmoraPresetProvider.h"
 
@@ -14,6 +15,8 @@ using namespace Halvorn;
 using VelmoraTest::controller;
 using VelmoraTest::ProcessorHarness;
 using VelmoraTest::ScopedAllocationCounter;
+using VelmoraTest::waitForWorker;
+using VelmoraTest::withLearntControllers;
 
 namespace
 {
@@ -229,35 +232,6 @@ TEST (VelmoraAudioProcessor, ABankLoadedAtTheEditorsRequestIsNotCopiedOnTheAudio
 
 namespace
 {
-/** A copy of program with learnt controllers, as the program clipboard may hold one. */
-juce::ValueTree withLearntControllers (juce::ValueTree program)
-{
-    auto controllers = program.getChildWithName (StateTreeIds::midi).getChildWithName (StateTreeIds::controllers);
-
-    for (int source = 20; source < 24; ++source)
-    {
-        juce::ValueTree learnt (StateTreeIds::controller, { { StateTreeIds::tag, source } });
-
-        for (int parameter = source; parameter < source + 3; ++parameter)
-            learnt.appendChild (juce::ValueTree (StateTreeIds::entry, { { StateTreeIds::tag, parameter }, { StateTreeIds::min, 0.0 }, { StateTreeIds::max, 1.0 } }), nullptr);
-
-        controllers.appendChild (learnt, nullptr);
-    }
-
-    return program;
-}
-
-/** Returns once the "Worker" thread has run every call queued before this one: the trees
-    the audio thread let go of have been freed, and the queue's nodes are back in its pool. */
-void waitForWorker (VelmoraAudioProcessor& processor)
-{
-    std::atomic<bool> reached{ false };
-    processor.workerQueue.call ([&reached]
-                                { reached = true; });
-
-    while (! reached)
-        std::this_thread::yield();
-}
 
 /** program with its "midi" node replaced by midi. */
 juce::ValueTree withMidi (juce::ValueTree program, const juce::ValueTree& midi)

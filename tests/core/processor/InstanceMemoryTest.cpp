@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "ProcessorTestUtils.h"
+#include "RequestTestUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 using namespace Halvorn;
 using VelmoraTest::ProcessorHarness;
 using VelmoraTest::ScopedAllocationCounter;
+using VelmoraTest::waitForWorker;
 
 namespace
 {
@@ -101,18 +103,7 @@ TEST (VelmoraAudioProcessor, EditingFactoryProgramsForTheFirstTimeAllocatesNothi
         return allocations;
     };
 
-    // The copies used up are made again on "Worker". The call that says so takes a node
-    // from the queue's pool, which "Worker" gives back only after running it: the wait lasts
-    // until the drain is over, so the audio thread finds the pool as full as before.
-    auto waitForWorker = [&]
-    {
-        std::atomic<bool> reached{ false };
-        p.workerQueue.call ([&reached]
-                            { reached = true; });
-
-        while (! reached || p.workerQueue.isBeingSynchronized())
-            std::this_thread::yield();
-    };
+    // The copies used up are made again on "Worker".
 
     // The first blocks and a first edit fill the call queues' pools.
     for (int block = 0; block < 16; ++block)
@@ -120,7 +111,7 @@ TEST (VelmoraAudioProcessor, EditingFactoryProgramsForTheFirstTimeAllocatesNothi
 
     p.setParameter (kLpfCutoffEnvLevel, 0.01f);
     allocationsInOneBlock();
-    waitForWorker();
+    waitForWorker (p);
 
     for (const int program : { 10, 11, 12, 13 })
     {
@@ -136,6 +127,6 @@ TEST (VelmoraAudioProcessor, EditingFactoryProgramsForTheFirstTimeAllocatesNothi
         p.setParameter (kLpfCutoffEnvLevel, value);
         EXPECT_EQ (allocationsInOneBlock(), 0) << "program " << program;
         EXPECT_EQ (p.state.getProgramParameterValue (program, kLpfCutoffEnvLevel), value) << "program " << program;
-        waitForWorker();
+        waitForWorker (p);
     }
 }
