@@ -152,6 +152,10 @@ TEST (VelmoraAudioProcessor, AStateReplacedAtTheEditorsRequestIsOnlySwappedInOnT
         EXPECT_EQ (p.state.getCurrentProgramIndex(), current);
         EXPECT_TRUE (p.state.copyState().isEquivalentTo (requested));
         h.render (4 * kBlockSize);
+
+        // The state let go of is freed on "Worker"; once it is, the node that carried it
+        // is back in the pool for the next swap, however slowly "Worker" ran.
+        waitForWorker (p);
     }
 }
 
