@@ -6,23 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 using namespace Halvorn;
 
 namespace
 {
-/** The row of the factory preset with this name. */
-int rowNamed (const char* name)
-{
-    for (int row = 0; row < VelmoraPresetProvider::kNumFactoryPresets; ++row)
-        if (std::strcmp (VelmoraPresetProvider::factoryPresetName[row], name) == 0)
-            return row;
-
-    ADD_FAILURE() << "no preset named " << name;
-    return 0;
-}
-
 /** Note 60 held for a second on preset row, switched to (as a program change does) from a voice
     that played preset before: the left channel. */
 std::vector<float> renderAfter (int before, int row)
@@ -48,12 +35,12 @@ TEST (VelmoraVoice, AmplitudeSyncSwitchBetweenZeroAndOne_SoundsTheSameAfterAnyPr
     // apply, whatever attack, hold and release the program before left behind. Free-running
     // modulators may stand at other phases; the envelope may not differ.
     const char* const presets[] = { "Drillerlead", "C-Driver", "Screamer", "Electrified 1", "Electrified 2", "Boosterlead" };
-    const int slowAttack = rowNamed ("Slow ATK");
-    const int quickAttack = rowNamed ("Zamboonie");
+    const int slowAttack = factoryRowNamed ("Slow ATK");
+    const int quickAttack = factoryRowNamed ("Zamboonie");
 
     for (const char* name : presets)
     {
-        const int row = rowNamed (name);
+        const int row = factoryRowNamed (name);
         const auto afterSlow = renderAfter (slowAttack, row);
         const auto afterQuick = renderAfter (quickAttack, row);
 

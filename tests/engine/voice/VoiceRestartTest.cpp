@@ -6,22 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 using namespace Halvorn;
 
 namespace
 {
-int rowNamed (const char* name)
-{
-    for (int row = 0; row < VelmoraPresetProvider::kNumFactoryPresets; ++row)
-        if (std::strcmp (VelmoraPresetProvider::factoryPresetName[row], name) == 0)
-            return row;
-
-    ADD_FAILURE() << "no preset named " << name;
-    return 0;
-}
-
 /** Largest step of either channel over samples [from, to). */
 double largestStereoStep (const VoiceRig& rig, size_t from, size_t to)
 {
@@ -40,7 +28,7 @@ TEST (VelmoraVoice, NoteStartedInAReleaseTail_RestartsItsPhaseWithoutAClick)
         {
             for (const double intoRelease : { 0.001, 0.003, 0.005, 0.007, 0.01 })
             {
-                VoiceRig rig (48000.0, rowNamed (name));
+                VoiceRig rig (48000.0, factoryRowNamed (name));
                 rig.noteOn (note, 0.8f);
                 rig.render (rig.samplesFor (0.6));
                 rig.voice->stopNote (true);

@@ -5,9 +5,11 @@
 #include "engine/synthesizer/VelmoraSound.h"
 #include "engine/voice/VelmoraVoice.h"
 
+#include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -139,3 +141,14 @@ struct VoiceRig
     double sampleRate;
     std::vector<float> left, right;
 };
+
+/** The row of the factory preset with this name; a test naming no such preset fails. */
+inline int factoryRowNamed (const char* name)
+{
+    for (int row = 0; row < Halvorn::VelmoraPresetProvider::kNumFactoryPresets; ++row)
+        if (std::strcmp (Halvorn::VelmoraPresetProvider::factoryPresetName[row], name) == 0)
+            return row;
+
+    ADD_FAILURE() << "no preset named " << name;
+    return 0;
+}

@@ -1,7 +1,7 @@
 #include "engine/voice/VoiceRig.h"
 
 #include "dsp/DspTestUtils.h"
-#include "dsp/FourierTransform.h"
+#include "engine/voice/SoundMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -28,34 +28,13 @@ double amplitudeAt (const std::vector<float>& signal, double frequencyHz, double
     return 2.0 * std::sqrt (re * re + im * im) / windowSum;
 }
 
-/** Highest power in the bins above frequencyHz relative to the strongest bin, in dB (Hann window). */
-double strongestAboveDb (const std::vector<float>& signal, double frequencyHz, double sampleRate)
-{
-    std::vector<float> windowed (signal);
-
-    for (size_t i = 0; i < windowed.size(); ++i)
-        windowed[i] *= (float) (0.5 - 0.5 * std::cos (2.0 * M_PI * (double) i / (double) windowed.size()));
-
-    const auto power = FourierTest::powerPerBin (windowed);
-    const size_t firstBin = (size_t) std::ceil (frequencyHz * (double) windowed.size() / sampleRate);
-    double strongest = 0.0, strongestAbove = 0.0;
-
-    for (size_t k = 1; k < power.size(); ++k)
-    {
-        strongest = std::max (strongest, power[k]);
-
-        if (k >= firstBin)
-            strongestAbove = std::max (strongestAbove, power[k]);
-    }
-
-    return 10.0 * std::log10 (strongestAbove / strongest + 1.0e-300);
-}
-
 std::vector<float> tail (const std::vector<float>& signal, int n)
 {
     return std::vector<float> (signal.end() - n, signal.end());
 }
 } // namespace
+
+using SoundMeasures::strongestAboveDb;
 
 TEST (VelmoraVoice, InitPatch_Note69_SoundsCentredAtTheExpectedLevelWithoutAliases)
 {
