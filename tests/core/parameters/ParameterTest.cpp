@@ -1,5 +1,6 @@
 #include "core/threads/ManualCallQueue.h"
 #include "core/parameters/Parameter.h"
+#include "core/threads/StallingQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ namespace
 // The index and identifier of the parameter under test; any will do.
 constexpr int testIndex = 7;
 
+using VelmoraTest::StallingQueue;
 using Log = std::vector<std::pair<int, float>>;
 
 struct RecordingListener : public Halvorn::ParameterListener
@@ -226,28 +228,6 @@ TEST (Parameter, SetsFromAnotherThreadWhileTheAudioThreadDrains_ArriveInOrder)
 
     for (size_t i = 1; i < listener.log.size(); ++i)
         ASSERT_GT (listener.log[i].second, listener.log[i - 1].second);
-}
-
-namespace
-{
-/** A queue that, once armed, holds the thread posting to it until released, as a host thread
-    preempted while it registers a listener would stay. */
-struct StallingQueue : public vf::ManualCallQueue
-{
-    using vf::ManualCallQueue::ManualCallQueue;
-
-    void signal() override
-    {
-        if (armed.exchange (false))
-        {
-            entered.signal();
-            released.wait();
-        }
-    }
-
-    std::atomic<bool> armed{ false };
-    juce::WaitableEvent entered, released;
-};
 }
 
 TEST (Parameter, TheAudioThreadNeverWaitsForARegistrationHeldUpOnAnotherThread)

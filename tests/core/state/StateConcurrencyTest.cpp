@@ -2,6 +2,7 @@
 #include "core/state/PluginProcessorState.h"
 #include "core/state/StateTreeIds.h"
 #include "core/presets/VelmoraPresetProvider.h"
+#include "core/threads/StallingQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ namespace
 namespace ids = Halvorn::StateTreeIds;
 using Halvorn::PluginProcessorState;
 using Halvorn::PluginState;
+using VelmoraTest::StallingQueue;
 
 // Rounds of editing on the "audio" thread; enough to overlap many copies.
 constexpr int audioRounds = 400;
@@ -278,26 +280,6 @@ void expectStateThatExisted (const juce::ValueTree& state)
     else
         EXPECT_EQ (current, newest % numPrograms);
 }
-
-/** A queue that, once armed, holds the thread posting to it until released. A listener
-    registered on it keeps the registering thread inside the state's copy, under the tree's
-    read lock, as a host thread preempted there would stay. */
-struct StallingQueue : public vf::ManualCallQueue
-{
-    using vf::ManualCallQueue::ManualCallQueue;
-
-    void signal() override
-    {
-        if (armed.exchange (false))
-        {
-            entered.signal();
-            released.wait();
-        }
-    }
-
-    std::atomic<bool> armed{ false };
-    juce::WaitableEvent entered, released;
-};
 
 // Programs of the bank the layout test starts from; it then holds between this and two more.
 constexpr int bankSize = 16;
