@@ -1,15 +1,13 @@
 // What a host's bypass costs the audio thread: the bypassed blocks themselves, while the host
 // goes on automating on its audio thread, and the first block after the bypass ends.
 
+#include "BenchEnvironment.h"
 #include "core/processor/VelmoraAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 
-#include <juce_events/juce_events.h>
-
 #include <malloc.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <memory>
 
@@ -21,23 +19,10 @@ constexpr int blockSize = 512;
 constexpr int bypassedBlocks = (int) (10.0 * sampleRate / blockSize);
 constexpr int automatedParameters = 16;
 
-struct BenchEnvironment
-{
-    BenchEnvironment()
-    {
-        const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velmora-bench-home");
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        unsetenv ("XDG_CONFIG_HOME");
-    }
-
-    juce::ScopedJuceInitialiser_GUI juce;
-};
-
 /** A prepared processor past the program switch that preparing starts, holding a note. */
 std::unique_ptr<Halvorn::VelmoraAudioProcessor> makePlayingProcessor (juce::AudioBuffer<float>& buffer)
 {
-    static BenchEnvironment environment;
+    VelmoraBench::setUpEnvironment();
     auto processor = std::make_unique<Halvorn::VelmoraAudioProcessor>();
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
