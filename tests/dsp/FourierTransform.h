@@ -7,8 +7,9 @@
 namespace FourierTest
 {
 
-/** In-place radix-2 FFT of a power-of-two length, forward direction. */
-inline void fft (std::vector<std::complex<double>>& data)
+/** In-place radix-2 FFT of a power-of-two length, forward direction, in the precision of T. */
+template <class T>
+void fft (std::vector<std::complex<T>>& data)
 {
     const size_t n = data.size();
 
@@ -27,12 +28,12 @@ inline void fft (std::vector<std::complex<double>>& data)
 
     for (size_t length = 2; length <= n; length <<= 1)
     {
-        const double angle = -2.0 * M_PI / (double) length;
-        const std::complex<double> step (std::cos (angle), std::sin (angle));
+        const T angle = (T) -2 * (T) M_PI / (T) length;
+        const std::complex<T> step (std::cos (angle), std::sin (angle));
 
         for (size_t start = 0; start < n; start += length)
         {
-            std::complex<double> twiddle (1.0, 0.0);
+            std::complex<T> twiddle ((T) 1, (T) 0);
 
             for (size_t k = 0; k < length / 2; ++k)
             {

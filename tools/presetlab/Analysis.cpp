@@ -1,6 +1,8 @@
 #include "PresetLab.h"
 #include "FrequencyAnalysis.h"
 
+#include "dsp/FourierTransform.h"
+
 #include "engine/synthesizer/VelmoraSound.h"
 #include "engine/synthesizer/VelmoraSynthesizer.h"
 #include "engine/voice/VelmoraVoice.h"
@@ -37,12 +39,12 @@ float fundamentalOf (const std::vector<float>& x, int start, int size)
     }
     if (energy < 1.0e-7)
         return 0;
-    fft (a);
+    FourierTest::fft (a);
     for (auto& c : a)
         c = std::complex<float> (std::norm (c), 0.0f);
     for (auto& c : a)
         c = std::conj (c);
-    fft (a);
+    FourierTest::fft (a);
     const float r0 = a[0].real();
     const int minLag = kSampleRate / 2500, maxLag = std::min (size / 2, kSampleRate / 25);
     float best = 0;

@@ -10,9 +10,6 @@ namespace PresetLab
 /** Decibels of an amplitude or a magnitude, floored at -180 dB. */
 float toDb (double x);
 
-/** In-place radix-2 transform; sizes are powers of two. */
-void fft (std::vector<std::complex<float>>& a);
-
 /** The mean of the two channels. */
 std::vector<float> monoOf (const juce::AudioBuffer<float>& b);
 
