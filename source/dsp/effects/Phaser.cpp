@@ -136,7 +136,7 @@ Phaser::BlockSettings Phaser::beginBlock (int n)
 {
     // The LFO is read once per block, at its start.
     const float lfoValue = lfoTable[(int) lfoPosition];
-    lfoPosition = wrapPosition (lfoPosition + (float) n * lfoIncrement);
+    advanceSweep (n);
 
     const float a = sweepCoefficient (lfoValue);
 

@@ -107,7 +107,9 @@ void VelmoraVoice::rest (float* left, float* right, int n)
     std::fill (left, left + n, 0.0f);
     std::fill (right, right + n, 0.0f);
 
-    // In the chunks the graph would run, so the phaser's sweep takes the same steps.
+    // In the chunks the graph would run, cut to whole control periods (the rest is carried to
+    // the next block): the phaser's sweep covers the same distance as in the graph, though not
+    // always in the same steps.
     for (int done = 0; done < n;)
     {
         const int chunk = std::min (n - done, SPKit::kMaxBlockSize);
