@@ -99,6 +99,36 @@ int allocationsInOneBlock (ProcessorHarness& h)
 }
 }
 
+// What the audio thread lets go of goes to "Worker" in nodes of its queue's pool. A new
+// processor has the pool filled, so the hand-overs of its first blocks allocate nothing even
+// while "Worker" is busy and gives no node back.
+TEST (VelmoraAudioProcessor, ANewProcessorsWorkerTakesHandOversFromItsPoolWhileBusy)
+{
+    ProcessorHarness h;
+    auto& p = *h.processor;
+    waitForWorker (p);
+
+    juce::WaitableEvent busy, done;
+    p.workerQueue.call ([&]
+                        { busy.signal();
+                          done.wait(); });
+    busy.wait();
+
+    int allocations = 0;
+    {
+        const ScopedAllocationCounter counter;
+
+        for (int handOver = 0; handOver < 16; ++handOver)
+            p.workerQueue.call ([] {});
+
+        allocations = counter.count();
+    }
+
+    done.signal();
+    waitForWorker (p);
+    EXPECT_EQ (allocations, 0);
+}
+
 TEST (VelmoraAudioProcessor, ProcessBlockAllocatesNothingAfterTheFirstBlocks)
 {
     ProcessorHarness h;
