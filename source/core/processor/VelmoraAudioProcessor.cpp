@@ -44,10 +44,9 @@ VelmoraAudioProcessor::VelmoraAudioProcessor()
     // not wait while they are freed.
     state.setTreeReleaseQueue (&workerQueue);
 
-    // The audio thread hands what it lets go of to "Worker" too: calls run now leave their
-    // nodes in the queue's pool, so that those hand-overs do not allocate.
-    for (int call = 0; call < kWorkerCallsPooledAtStart; ++call)
-        workerQueue.queue ([] {});
+    // The audio thread hands what it lets go of to "Worker" too: nodes waiting in the queue's
+    // pool carry those hand-overs without allocating, however slowly "Worker" runs.
+    workerQueue.reserveNodes (kWorkerCallsPooledAtStart);
 }
 
 VelmoraAudioProcessor::~VelmoraAudioProcessor()

@@ -36,6 +36,12 @@ bool CallQueue::isBeingSynchronized() const noexcept
     return drainingThread.load() != nullptr;
 }
 
+void CallQueue::reserveNodes (int count)
+{
+    for (int node = 0; node < count; ++node)
+        recycle (new Node());
+}
+
 CallQueue::Node* CallQueue::takeFreeNode()
 {
     {

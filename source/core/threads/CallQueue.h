@@ -43,6 +43,10 @@ public:
     /** True while some thread is draining this queue. */
     bool isBeingSynchronized() const noexcept;
 
+    /** Adds count nodes to the pool that appended calls are carried in, so that as many
+        calls may wait at once without an append allocating. */
+    void reserveNodes (int count);
+
     /** True once close() has been called. */
     bool isClosed() const noexcept
     {
