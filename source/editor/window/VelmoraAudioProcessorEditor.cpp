@@ -118,7 +118,6 @@ VelmoraAudioProcessorEditor::~VelmoraAudioProcessorEditor()
     programBrowser.setListener (nullptr);
 
     editorState.removeListener (this);
-    processor->getProcessorState().removeListener (&editorState);
     processor->getMidiControl().removeListener (this);
 
     for (int i = 0; i < kNumParameters; ++i)
