@@ -189,10 +189,10 @@ void CustomFileBrowser::setRoot (const juce::File& folder)
 
 bool CustomFileBrowser::isNameBoxEditable() const
 {
-    // Only the name box's own state counts: a browser disabled as a whole, in a dialog that
-    // has just been answered, still names the file that was typed (a text field reports
-    // itself read-only while it is disabled).
-    return ! isNameBoxReadOnly (flags) && (nameBox->isEnabled() || ! isEnabled());
+    // Read from the browser's flags, not from the text field, which reports itself read-only
+    // while it is disabled: a browser disabled as a whole, in a dialog that has just been
+    // answered, still names the file that was typed.
+    return ! isNameBoxReadOnly (flags);
 }
 
 juce::File CustomFileBrowser::getSelectedFile (int) const
