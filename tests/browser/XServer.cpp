@@ -70,11 +70,11 @@ void settleUntil (const std::function<bool()>& delivered)
         settle (5);
 }
 
-void waitForPressDelivery (Display* display, int clicksBefore)
+void waitForPressDelivery (Display* display, int clicksBefore, int presses = 1)
 {
     if (pointerIsOverAWindow (display))
-        settleUntil ([clicksBefore]
-                     { return juce::Desktop::getInstance().getMouseButtonClickCounter() != clicksBefore; });
+        settleUntil ([clicksBefore, presses]
+                     { return juce::Desktop::getInstance().getMouseButtonClickCounter() - clicksBefore >= presses; });
 }
 
 void waitForReleaseDelivery (Display* display)
@@ -171,11 +171,8 @@ void clickRapidly (juce::Point<int> screenPosition, int times)
         }
 
         XSync (display, False);
-
-        if (pointerIsOverAWindow (display))
-            settleUntil ([clicksBefore, times]
-                         { return juce::Desktop::getInstance().getMouseButtonClickCounter() - clicksBefore >= times
-                                  && ! juce::Desktop::getInstance().getMainMouseSource().isDragging(); });
+        waitForPressDelivery (display, clicksBefore, times);
+        waitForReleaseDelivery (display);
     }
 
     settle (150);
