@@ -586,12 +586,17 @@ void PluginState::setCurrentProgramNode (Replica& replica, int position)
 }
 
 //==============================================================================
-juce::ValueTree PluginState::copyForReaders (const juce::ValueTree& tree) const
+bool PluginState::needsCopyForReaders() const
 {
     // Another thread's change is made on the readers' copy and the owner gets a deep copy
     // of the result, so only the owner's own edits need a second tree; a state only its
     // owner uses needs none.
-    return isOwnerThread() && ! ownerThreadOnly ? tree.createCopy() : juce::ValueTree();
+    return isOwnerThread() && ! ownerThreadOnly;
+}
+
+juce::ValueTree PluginState::copyForReaders (const juce::ValueTree& tree) const
+{
+    return needsCopyForReaders() ? tree.createCopy() : juce::ValueTree();
 }
 
 PluginState::TreeChange PluginState::makeEdit (Edit edit, juce::ValueTree treeForReaders)
@@ -1174,7 +1179,7 @@ void PluginState::setProgramMetadataInternal (int index, juce::String key, juce:
 }
 
 //==============================================================================
-PluginState::PreparedProgram PluginState::prepareProgram (const juce::ValueTree& program)
+PluginState::PreparedProgram PluginState::prepareProgram (const juce::ValueTree& program, bool withCopyForReaders)
 {
     PreparedProgram prepared;
     prepared.given = program;
@@ -1186,13 +1191,16 @@ PluginState::PreparedProgram PluginState::prepareProgram (const juce::ValueTree&
     measure (program, 0, extent, prepared.names);
     prepared.withinLimits = isWithinLimits (extent, programLevel);
     prepared.tree = program.createCopy();
-    prepared.copy = program.createCopy();
+
+    if (withCopyForReaders)
+        prepared.copy = program.createCopy();
+
     return prepared;
 }
 
 bool PluginState::setProgramTree (int index, juce::ValueTree program)
 {
-    auto prepared = prepareProgram (program);
+    auto prepared = prepareProgram (program, needsCopyForReaders());
     return setPreparedProgramTree (index, prepared);
 }
 
@@ -1216,7 +1224,7 @@ bool PluginState::setPreparedProgramTree (int index, PreparedProgram& prepared)
 
 bool PluginState::addProgramTree (int index, juce::ValueTree program)
 {
-    auto prepared = prepareProgram (program);
+    auto prepared = prepareProgram (program, needsCopyForReaders());
     return addPreparedProgramTree (index, prepared);
 }
 

@@ -185,8 +185,9 @@ public:
     };
 
     /** Deep copies of program, prepared for setPreparedProgramTree or addPreparedProgramTree;
-        any thread. */
-    static PreparedProgram prepareProgram (const juce::ValueTree& program);
+        any thread. Without a copy for the readers, the program can only be stored on another
+        thread than the owner's or in a state only its owner uses. */
+    static PreparedProgram prepareProgram (const juce::ValueTree& program, bool withCopyForReaders = true);
 
     /** Like setProgramTree with the program prepareProgram made, whose copies it takes. */
     bool setPreparedProgramTree (int index, PreparedProgram& prepared);
@@ -544,6 +545,8 @@ private:
         the readers' copy, brought up to date, under the read lock. */
     template <class Read>
     auto readReplica (Read&& read) const;
+    /** True when an edit made on this thread needs a second tree for the readers' copy. */
+    bool needsCopyForReaders() const;
     /** A deep copy of tree for the readers' copy when the owner edits; otherwise none. */
     juce::ValueTree copyForReaders (const juce::ValueTree& tree) const;
     /** True when tree, placed at level (the root is 1) of the calling thread's tree, keeps
